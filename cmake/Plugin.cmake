@@ -1,0 +1,49 @@
+# The one plug-in target: VST3 and the standalone app, built from the same shared code.
+juce_add_plugin(KELDRA
+    PRODUCT_NAME "KELDRA"
+    COMPANY_NAME "Ostrel"
+    BUNDLE_ID "com.ostrel.keldra"
+    VERSION 0.3.82
+    PLUGIN_MANUFACTURER_CODE Ostl
+    PLUGIN_CODE Kldr
+    FORMATS VST3 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    NEEDS_WEB_BROWSER TRUE
+    NEEDS_CURL FALSE
+    VST3_CATEGORIES Fx
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB KELDRA_SHARED_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/processor/*.cpp
+    ${PROJECT_SOURCE_DIR}/editor/*.cpp
+    ${PROJECT_SOURCE_DIR}/shell/*.cpp)
+file(GLOB KELDRA_APP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/standalone/*.cpp)
+
+target_sources(KELDRA PRIVATE ${KELDRA_SHARED_SOURCES})
+if(KELDRA_APP_SOURCES)
+    target_sources(KELDRA_Standalone PRIVATE ${KELDRA_APP_SOURCES})
+endif()
+target_include_directories(KELDRA PRIVATE ${PROJECT_SOURCE_DIR})
+
+target_compile_definitions(KELDRA PUBLIC
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_WEB_BROWSER=1
+    JUCE_USE_CURL=0
+    KELDRA_VERSION_TEXT="0.3.82")
+
+target_link_libraries(KELDRA
+    PRIVATE
+        keldra_engine
+        keldra_page
+        juce::juce_audio_utils
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+set(KELDRA_VST3_BUNDLE ${CMAKE_BINARY_DIR}/KELDRA_artefacts/${CMAKE_BUILD_TYPE}/VST3/KELDRA.vst3)
+set(KELDRA_APP_BINARY ${CMAKE_BINARY_DIR}/KELDRA_artefacts/${CMAKE_BUILD_TYPE}/Standalone/KELDRA)

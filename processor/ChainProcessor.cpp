@@ -1,0 +1,32 @@
+#include "ChainProcessor.h"
+
+#include "editor/WebRackEditor.h"
+
+ChainProcessor::ChainProcessor()
+    : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+}
+
+void ChainProcessor::prepareToPlay (double, int) {}
+
+void ChainProcessor::releaseResources() {}
+
+bool ChainProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& out = layouts.getMainOutputChannelSet();
+    return out == layouts.getMainInputChannelSet()
+        && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+void ChainProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+}
+
+juce::AudioProcessorEditor* ChainProcessor::createEditor() { return new WebRackEditor (*this); }
+
+void ChainProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void ChainProcessor::setStateInformation (const void*, int) {}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ChainProcessor(); }

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds what the tests need and runs every test.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$ROOT/scripts/build.sh"
+ctest --test-dir "$ROOT/build" --output-on-failure -j "${KELDRA_JOBS:-$(nproc)}"

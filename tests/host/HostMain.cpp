@@ -1,0 +1,14 @@
+#include <juce_audio_processors_headless/juce_audio_processors_headless.h>
+
+#include <gtest/gtest.h>
+
+// VST3 hosting needs a message thread: this one.
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+    juce::MessageManager::getInstance();
+    const int result = RUN_ALL_TESTS();
+    juce::DeletedAtShutdown::deleteAll();
+    juce::MessageManager::deleteInstance();
+    return result;
+}
