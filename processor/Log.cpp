@@ -1,0 +1,99 @@
+#include "Log.h"
+
+#include "UserFolders.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace kd
+{
+namespace
+{
+    constexpr juce::int64 rotateAboveBytes = 2 * 1024 * 1024;
+    constexpr size_t writeBufferBytes = 16384;
+    constexpr juce::uint32 jumpLineSpacingMs = 1000;
+} // namespace
+
+Log::Clock Log::systemClock()
+{
+    return { [] { return juce::Time::getCurrentTime(); }, [] { return juce::Time::getMillisecondCounter(); } };
+}
+
+Log& Log::get()
+{
+    static Log log;
+    return log;
+}
+
+Log::Log (Clock clockToUse) : clock (std::move (clockToUse)) {}
+
+juce::File Log::file() { return folders::logs().getChildFile ("Ostrel").getChildFile ("KELDRA.log"); }
+
+void Log::write (const juce::String& message)
+{
+    const std::scoped_lock hold (writeLock);
+    const auto f = file();
+
+    // The folder is made whenever it is missing, so a log folder that comes back (or could not be
+    // made at first) takes lines again; the old file is set aside once per process only.
+    f.getParentDirectory().createDirectory();
+    if (! firstWriteDone)
+    {
+        firstWriteDone = true;
+        if (f.getSize() > rotateAboveBytes)
+            f.moveFileTo (f.getSiblingFile ("KELDRA.log.1"));
+    }
+
+    // An unwritable place loses the line quietly; the next write tries again.
+    juce::FileOutputStream out (f, writeBufferBytes);
+    if (out.openedOk())
+        out.writeText (clock.now().toString (true, true, true, true) + "  " + message + "\r\n", false, false, "\r\n");
+}
+
+void Log::drain()
+{
+    static constexpr const char* names[] = { "DAW", "GEN", "TAPE" };
+    static constexpr const char* states[] = { "no playhead - DAW mode has nothing to chase",
+                                              "playhead present, transport NOT playing",
+                                              "playing - reference slaved to the host" };
+
+    const std::scoped_lock hold (drainLock);
+
+    struct Flag
+    {
+        std::atomic<bool>& slot;
+        const char* line;
+    };
+    for (const auto& flag : { Flag { nonFinite, "EVENT  non-finite sample in the output - engine produced NaN or inf" },
+                              Flag { dropout, "EVENT  DROPOUT - servo lost lock" },
+                              Flag { lock, "EVENT  LOCK - servo captured, DROPOUT clear" },
+                              Flag { reserveSpent,
+                                     "EVENT  VARI-SPEED above 100% spent its reserve - the repro head is riding the "
+                                     "print head and playing at nominal until the control comes back under 100" } })
+        if (flag.slot.exchange (false))
+            write (flag.line);
+
+    if (const int v = tcSource.exchange (-1); v >= 0 && v != loggedTcSource)
+    {
+        loggedTcSource = v;
+        write (juce::String ("EVENT  TC SOURCE -> ") + (v < 3 ? names[v] : "?"));
+    }
+
+    if (const int v = dawState.exchange (-1); v >= 0 && v != loggedDawState)
+    {
+        loggedDawState = v;
+        write (juce::String ("EVENT  DAW mode: ") + states[v < 3 ? v : 0]);
+    }
+
+    // Not a number counts as a jump too.
+    if (const double j = hostJump.exchange (0.0); std::fpclassify (j) != FP_ZERO)
+    {
+        const auto t = clock.milliseconds();
+        if (t - lastJumpLineMs > jumpLineSpacingMs)
+        {
+            lastJumpLineMs = t;
+            write ("EVENT  host position jumped " + juce::String (j, 3) + " s - the Lynx is chasing it");
+        }
+    }
+}
+} // namespace kd

@@ -1,0 +1,29 @@
+#include "LogDrain.h"
+
+#include "Log.h"
+
+namespace kd
+{
+LogDrain::LogDrain() : juce::Thread ("KELDRA log")
+{
+    // The log exists before any audio block raises a slot, so the audio thread never builds it.
+    Log::get();
+    startThread (juce::Thread::Priority::low);
+}
+
+LogDrain::~LogDrain()
+{
+    stopThread (2000);
+    // Slots raised in the last moments still reach the file.
+    Log::get().drain();
+}
+
+void LogDrain::run()
+{
+    while (! threadShouldExit())
+    {
+        Log::get().drain();
+        wait (250.0);
+    }
+}
+} // namespace kd
