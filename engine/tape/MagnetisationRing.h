@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DecimFir.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kd::tape
+{
+// The record side's oversampled magnetisation (A/m, channel minus bias-only reference), and
+// its decimation back to one print sample per input sample.
+struct MagnetisationRing
+{
+    static constexpr std::uint32_t kSize = 512;
+    static constexpr std::uint32_t kMask = kSize - 1;
+
+    std::array<double, kSize> values {};
+    std::uint32_t index = 0; // the slot the next sample's first step writes
+
+    void write (std::uint32_t step, double y) noexcept { values[(index + step) & kMask] = y; }
+
+    void advance (std::uint32_t steps) noexcept { index = (index + steps) & kMask; }
+
+    // The decimator over the 280 newest entries (the newest at index - 1).
+    double decimate() const noexcept
+    {
+        double sum = 0.0;
+        for (std::uint32_t i = 0; i < kDecimFir.size() / 2; ++i)
+            sum += kDecimFir[i] * (values[(index - 1 - i) & kMask] + values[(index - 280 + i) & kMask]);
+        return sum;
+    }
+
+    void clear() noexcept
+    {
+        values.fill (0.0);
+        index = 0;
+    }
+};
+} // namespace kd::tape
