@@ -1,11 +1,16 @@
 #include "ChainProcessor.h"
 
+#include "FactoryPresets.h"
+
 #include "editor/WebRackEditor.h"
 
 ChainProcessor::ChainProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "KELDRA", createLayout()),
+      raw (apvts)
 {
+    kd::applyFactoryPreset (apvts, kd::kFactory[0]);
 }
 
 void ChainProcessor::prepareToPlay (double, int) {}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ChainEngine.h"
+#include "RawParams.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The audio processor: the host's and the app's view of the machine.
@@ -31,6 +34,16 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // The 50 host parameters in their fixed order.
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    // Fills the engine record from the cached parameter values (every field but audioHeadRepro).
+    void fillParams (kd::ChainEngine::Params& params) const;
+
+    juce::AudioProcessorValueTreeState apvts;
+
 private:
+    kd::RawParams raw;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainProcessor)
 };
