@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kd::tape
+{
+// Windowed-sinc table for reading the print at a fractional position: 257 phases of 64 taps,
+// blended linearly between neighbouring phases. A read at p spans 31 samples before floor(p)
+// and 32 after it.
+class PrintKernel
+{
+public:
+    static constexpr int kPhases = 256;
+    static constexpr int kTaps = 64;
+    static constexpr int kTapsBefore = 31;
+
+    std::vector<double> table; // (kPhases + 1) x kTaps, phase i at offset i * kTaps
+
+    // Builds the table when it is still empty; an existing table is kept.
+    void build();
+
+    bool built() const { return ! table.empty(); }
+
+    const double* phase (int i) const { return table.data() + static_cast<std::size_t> (i) * kTaps; }
+
+    // Interpolated value of a circular buffer of the given length at position p (p >= 0).
+    template <typename Sample>
+    double read (const Sample* buffer, std::size_t length, double p) const
+    {
+        const auto n = static_cast<std::int64_t> (length);
+        const double q = std::fmod (p, static_cast<double> (length));
+        const double whole = std::floor (q);
+        const double frac = (q - whole) * kPhases;
+        const int i = static_cast<int> (frac);
+        const double t = frac - i;
+        const double* lo = phase (i);
+        const double* hi = phase (i + 1);
+        const std::int64_t first = static_cast<std::int64_t> (whole) - kTapsBefore;
+
+        double sum = 0.0;
+        if (first >= 0 && first + kTaps <= n)
+        {
+            const Sample* x = buffer + first;
+            for (int j = 0; j < kTaps; ++j)
+                sum += (lo[j] + t * (hi[j] - lo[j])) * static_cast<double> (x[j]);
+        }
+        else
+        {
+            for (int j = 0; j < kTaps; ++j)
+            {
+                auto slot = (first + j) % n;
+                if (slot < 0)
+                    slot += n;
+                sum += (lo[j] + t * (hi[j] - lo[j])) * static_cast<double> (buffer[slot]);
+            }
+        }
+        return sum;
+    }
+
+    // Magnitude of the half-sample phase at frequency f: the worst-case droop of a print read.
+    double readerMag (double f, double fs) const;
+};
+} // namespace kd::tape
