@@ -1,6 +1,6 @@
 #include "TrackingBell.h"
 
-#include "SameValue.h"
+#include "ExactlyEqual.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@ namespace kd::tape
 {
 double TrackingBell::process (double x, double hz, double q, double db)
 {
-    if (! sameValue (hz, designedHz) || ! sameValue (db, designedDb) || ! sameValue (q, designedQ))
+    if (! exactlyEqual (hz, designedHz) || ! exactlyEqual (db, designedDb) || ! exactlyEqual (q, designedQ))
         design (hz, q, db);
 
     const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SameValue.h"
+#include "ExactlyEqual.h"
 
 #include <cmath>
 #include <numbers>
@@ -18,7 +18,7 @@ struct TrackingLowpass
 
     double process (double x, double hz)
     {
-        if (! sameValue (hz, corner))
+        if (! exactlyEqual (hz, corner))
         {
             corner = hz;
             coeff = 1.0 - std::exp (-2.0 * std::numbers::pi * hz / rate);

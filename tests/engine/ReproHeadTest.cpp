@@ -32,7 +32,7 @@ double gainAt (Process&& process, double hz, double rate = fs)
         if (n >= settle)
             out.push_back (y);
     }
-    return kd::analysis::binMagnitude (out, hz, rate);
+    return kd::test::binAmplitude (out, hz, rate);
 }
 
 ReproHead preparedHead (double thicknessFactor = 1.0)
@@ -137,7 +137,7 @@ TEST (ReproHead, GapOfWholeWavelengthCancels)
             out.push_back (y);
     }
     EXPECT_EQ (head.gapWhole, 8);
-    EXPECT_LT (kd::analysis::rms (out), 1e-9 * pass);
+    EXPECT_LT (kd::test::rms (out), 1e-9 * pass);
 }
 
 TEST (ReproHead, SlowTapeLosesTreble)
@@ -163,7 +163,7 @@ TEST (TapeHiss, SilentAtZeroAndRidingOnTheSignal)
         std::vector<double> d;
         for (int n = 0; n < 48000; ++n)
             d.push_back (hiss.process (wet, 1.0, 15.0) - wet);
-        return kd::analysis::rms (d);
+        return kd::test::rms (d);
     };
     const double floor = deviation (0.0);
     EXPECT_GT (floor, 1e-6);
