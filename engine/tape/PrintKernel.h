@@ -63,4 +63,13 @@ public:
     // Magnitude of the half-sample phase at frequency f: the worst-case droop of a print read.
     double readerMag (double f, double fs) const;
 };
+
+// The print read's worst-case response at one rate, as a function of frequency.
+struct ReaderResponse
+{
+    const PrintKernel* kernel;
+    double rate;
+
+    double operator() (double f) const { return kernel->readerMag (f, rate); }
+};
 } // namespace kd::tape
