@@ -26,7 +26,7 @@ BENCHMARK (alignCacheBuild)->Unit (benchmark::kMillisecond);
 // the second finds the first one's build.
 void pairAtNewRate (benchmark::State& state)
 {
-    double rate = 40000.0;
+    static double rate = 40000.0; // never repeats, across runs and repetitions
     for (auto _ : state)
     {
         rate += 1.0;

@@ -113,7 +113,7 @@ double PrintStore::readDry (double latency, const PrintKernel& kernel) const
 double PrintStore::readPosition (double behindSeconds) const
 {
     const double newest = static_cast<double> (printCount) - 1.0;
-    return std::min (newest - behindSeconds * rate, newest - kNewestReadable);
+    return std::min (newest - behindSeconds * rate, newest - kReadBehindNewest);
 }
 
 std::size_t PrintStore::reelHeld() const

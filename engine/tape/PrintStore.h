@@ -23,7 +23,7 @@ public:
     static constexpr std::int64_t kReadMargin = 64 + 8;
     // Positions before this many printed samples read as silence.
     static constexpr double kFirstReadable = 64.0;
-    static constexpr double kNewestReadable = 32.0;
+    static constexpr double kReadBehindNewest = 32.0;
 
     std::vector<double> printRing;
     std::vector<double> dryRing;
