@@ -1,1 +1,146 @@
 #include "ChainEngine.h"
+
+#include "ExactlyEqual.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kd
+{
+namespace
+{
+double smoothing (double seconds, double fs)
+{
+    return 1.0 - std::exp (-1.0 / (seconds * fs));
+}
+} // namespace
+
+ChainEngine::ChainEngine() = default;
+
+void ChainEngine::prepare (double sampleRate)
+{
+    fs_ = sampleRate;
+    dt_ = 1.0 / sampleRate;
+    oversampling_ = 8;
+    refRate_ = sampleRate;
+    refTime_ = 0.0;
+
+    pcm_.prepare (sampleRate);
+    servo_.prepare (sampleRate);
+
+    capstan_ = 1.0;
+    tapePos_ = 0.0;
+    wowPhase_ = flutterPhase_ = scrapePhase_ = 0.0;
+    noiseLp_ = 0.0;
+    noiseCoef_ = 1.0 - std::exp (-2.0 * std::numbers::pi * 900.0 / sampleRate);
+
+    // Reproduce chains: wired with the reproduce side.
+
+    cap_.prepare (sampleRate);
+
+    // Record side at the oversampling factor: wired with the record side.
+
+    updateRecordDelay();
+
+    c15_ = smoothing (0.015, sampleRate);
+    c150_ = smoothing (0.15, sampleRate);
+    c200_ = smoothing (0.2, sampleRate);
+    c250_ = smoothing (0.25, sampleRate);
+    c80_ = smoothing (0.08, sampleRate);
+    printFloor_ = 0.5011872336272722;
+    fadeLength_ = std::max (1, static_cast<int> (0.01 * sampleRate));
+
+    printLength_ = static_cast<std::int64_t> (static_cast<unsigned> (6.0 * sampleRate)) + 8;
+
+    // Vari-speed reel, kernel table and align cache: wired with the reproduce side.
+
+    prepared_ = true;
+    reset();
+}
+
+void ChainEngine::reset()
+{
+    refTime_ = 0.0;
+    pcm_.reset();
+    servo_.reset();
+
+    capstan_ = 1.0;
+    tapePos_ = 0.0;
+    wowPhase_ = flutterPhase_ = scrapePhase_ = 0.0;
+    noiseLp_ = 0.0;
+
+    cap_.reset();
+
+    speed_ = params_.ips;
+    fadeLeft_ = 0;
+    vsEngaged_ = vsReturning_ = halted_ = false;
+    captureBacklog_ = false;
+    backlog_ = 0.0;
+    catchUpLatch_ = false;
+    catchUpCount_ = 0;
+    register_ = 0.0;
+    motorRun_ = 1.0;
+    thumbLight_ = thumbHeavy_ = 0.0;
+    vsRatio_ = 1.0;
+    printRatio_ = 1.0;
+    wind_ = {};
+    printLatch_ = false;
+    riddenOffset_ = params_.offset;
+    offsetSnap_ = true;
+    dwell_.store (0.0, std::memory_order_relaxed);
+    reJam_ = false;
+
+    mix_ = params_.mix;
+    drive_ = params_.drive;
+    wetGain_ = params_.wetGain;
+    bias_ = params_.bias;
+    wow_ = params_.wow;
+    flutter_ = params_.flutter;
+    scrape_ = params_.scrape;
+    noise_ = params_.noise;
+    wetSign_ = params_.invertWet ? -1.0 : 1.0;
+}
+
+void ChainEngine::setParams (const Params& p)
+{
+    // A new tape speed puts new code under the heads: jam on the next sample.
+    if (! exactlyEqual (p.ips, params_.ips))
+        reJam_ = true;
+
+    params_ = p;
+
+    if (p.oversampling != oversampling_ && p.oversampling >= 1 && p.oversampling <= 32)
+    {
+        oversampling_ = p.oversampling;
+        updateRecordDelay();
+    }
+
+    pcm_.setParams (p);
+    servo_.setParams (p);
+
+    const double seconds = p.live ? 0.02 : p.headGap / std::max (p.ips, 0.05) + 0.03;
+    latency_ = std::ceil (fs_ * seconds) / fs_;
+}
+
+// The record stage's own delay in reference time: the interpolator's 15 samples and half the
+// decimator's length at the record-side rate.
+void ChainEngine::updateRecordDelay()
+{
+    recordDelay_ = 15.0 / fs_ + 139.5 / (fs_ * oversampling_);
+}
+
+long ChainEngine::latencySamples() const
+{
+    return std::lround (latency_ * fs_);
+}
+
+void ChainEngine::requestWind()
+{
+    const double b = backlog_;
+    backlog_ = 0.0;
+    captureBacklog_ = false;
+    if (b <= -1.0 && params_.windRate > 0.0)
+        wind_ = { true, params_.windRate, -b, 0.0 };
+}
+} // namespace kd

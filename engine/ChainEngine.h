@@ -1,17 +1,158 @@
 #pragma once
 
 #include "EngineParams.h"
+#include "GestureCap.h"
+#include "chain/PCM42.h"
+#include "chain/Servo.h"
+
+#include <atomic>
+#include <cstdint>
 
 namespace kd
 {
 // One channel of the studio chain: timecode and servo, transport, delay unit, record side,
-// print ring, reproduce side and dry path.
+// print ring, reproduce side and dry path. Plain and single-threaded: one thread drives it, and
+// nothing after prepare allocates.
 class ChainEngine
 {
 public:
     using Params = ChainEngineParams;
+    using GestureCap = kd::GestureCap;
 
     // Top excess speed of a wind, as a multiple of play speed, by chase speed FAST, NORM, SLOW.
     static constexpr double kWindRate[3] = { 21.3, 5.75, 2.55 };
+
+    ChainEngine();
+    ChainEngine (const ChainEngine&) = delete;
+    ChainEngine& operator= (const ChainEngine&) = delete;
+
+    void prepare (double sampleRate);
+    void reset();
+    void setParams (const Params& p);
+
+    // First per-sample step: reference, offset ride, servo, LOCK, capstan and tape, and the
+    // delay unit in the code readback. The input is the channel's programme sample.
+    void advanceTransport (double input);
+
+    // Written by the processor between blocks.
+    void setReferenceRunning (bool running) { referenceRunning_ = running; }
+    void setReferenceTime (double seconds) { refTime_ = seconds; }
+    void requestJam() { reJam_ = true; }
+    void requestOffsetSnap() { offsetSnap_ = true; }
+    // Zero chase: the captured backlog is cleared; a large one is wound off at the wind rate.
+    void requestWind();
+
+    // Read between blocks.
+    const Params& params() const { return params_; }
+    double sampleRate() const { return fs_; }
+    int oversampling() const { return oversampling_; }
+    bool prepared() const { return prepared_; }
+    bool locked() const { return servo_.locked(); }
+    double trackingError() const { return servo_.error(); } // s
+    double referenceTime() const { return refTime_; }       // s
+    bool referenceRunning() const { return referenceRunning_; }
+    double transportSpeed() const { return speed_; } // ips
+    double tapePosition() const { return tapePos_; } // inches
+    double capstanRatio() const { return capstan_; }
+    double motorRun() const { return motorRun_; }
+    double thumbLight() const { return thumbLight_; }
+    double thumbHeavy() const { return thumbHeavy_; }
+    double riddenOffset() const { return riddenOffset_; } // s
+    double variSpeedRatio() const { return vsRatio_; }
+    bool variSpeedEngaged() const { return vsEngaged_; }
+    bool halted() const { return halted_; }
+    double backlog() const { return backlog_; } // s
+    bool windActive() const { return wind_.active; }
+    double windExcess() const { return wind_.excess; }
+    bool jamPending() const { return reJam_; }
+    double latency() const { return latency_; } // s
+    long latencySamples() const;
+    double recordDelay() const { return recordDelay_; }   // s
+    double audioHeadLag() const { return audioHeadLag_; } // s
+    double printSpeedRatio() const { return printRatio_; }
+    std::uint64_t catchUpCount() const { return catchUpCount_; }
+    double dwellTime() const { return dwell_.load (std::memory_order_relaxed); } // s
+    double smoothedMix() const { return mix_; }
+    const chain::PCM42& delayUnit() const { return pcm_; }
+    const chain::Servo& servo() const { return servo_; }
+    const GestureCap& ceiling() const { return cap_; }
+
+private:
+    struct Wind
+    {
+        bool active = false;
+        double rate = 0.0;     // multiple of play speed
+        double distance = 0.0; // s of programme left
+        double excess = 0.0;   // multiple of play speed
+    };
+
+    void updateRecordDelay();
+    bool variSpeedHome() const;
+    void updateVariSpeed();
+    double capstanTarget (const chain::PCM42::Readback& back, double thumbFactor);
+    void modulateSpeed (double v);
+    void guardPrintRead();
+    double tapeSeconds (double headOffset) const;
+    void stopWind();
+
+    Params params_;
+    bool prepared_ = false;
+
+    // Rates.
+    double fs_ = 48000.0;
+    double dt_ = 1.0 / 48000.0;
+    int oversampling_ = 8;
+
+    // Transport.
+    double refRate_ = 48000.0;
+    double refTime_ = 0.0;
+    double speed_ = 15.0;
+    double tapePos_ = 0.0;
+    double register_ = 0.0; // code on tape at position p is p / ips + register
+    double capstan_ = 1.0;
+    double motorRun_ = 1.0;
+    double thumbLight_ = 0.0;
+    double thumbHeavy_ = 0.0;
+    double vsRatio_ = 1.0;
+    bool vsEngaged_ = false;
+    bool vsReturning_ = false;
+    bool halted_ = false;
+    bool referenceRunning_ = true;
+    bool captureBacklog_ = false;
+    double backlog_ = 0.0;
+    Wind wind_;
+    double riddenOffset_ = 0.0;
+    bool offsetSnap_ = true;
+    bool reJam_ = false;
+    bool catchUpLatch_ = false;
+    std::uint64_t catchUpCount_ = 0;
+    std::atomic<double> dwell_ { 0.0 };
+    bool printLatch_ = false;
+    double printRatio_ = 1.0;
+    double printFloor_ = 0.5011872336272722; // -6 dB
+    double latency_ = 0.0;
+    double recordDelay_ = 0.0;
+    double audioHeadLag_ = 0.0;
+    double fadeStartLag_ = 0.0;
+    int fadeLeft_ = 0;
+    int fadeLength_ = 480;
+    std::int64_t printLength_ = 0;
+
+    // Smoothed controls.
+    double mix_ = 0.5, drive_ = 1.0, wetGain_ = 1.0, bias_ = 0.55;
+    double wow_ = 0.0, flutter_ = 0.0, scrape_ = 0.0, noise_ = 0.0;
+    double wetSign_ = 1.0;
+    double c15_ = 0.0, c150_ = 0.0, c200_ = 0.0, c250_ = 0.0, c80_ = 0.0;
+
+    chain::PCM42 pcm_;
+    chain::Servo servo_;
+
+    // Modulation.
+    double wowPhase_ = 0.0, flutterPhase_ = 0.0, scrapePhase_ = 0.0;
+    double noiseLp_ = 0.0;
+    double noiseCoef_ = 0.0;
+    std::uint32_t noiseState_ = 0x9e3779b9u;
+
+    GestureCap cap_;
 };
 } // namespace kd
