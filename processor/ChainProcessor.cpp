@@ -11,6 +11,7 @@ ChainProcessor::ChainProcessor()
       raw (apvts)
 {
     kd::applyFactoryPreset (apvts, kd::kFactory[0]);
+    capturePresetBase ("* Default", false);
 }
 
 void ChainProcessor::prepareToPlay (double, int) {}
@@ -29,9 +30,5 @@ void ChainProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 }
 
 juce::AudioProcessorEditor* ChainProcessor::createEditor() { return new WebRackEditor (*this); }
-
-void ChainProcessor::getStateInformation (juce::MemoryBlock&) {}
-
-void ChainProcessor::setStateInformation (const void*, int) {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ChainProcessor(); }

@@ -1,0 +1,49 @@
+#include "ChainProcessor.h"
+
+#include "FiniteNumber.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier kPresetBaseType { "KDPRESETBASE" };
+const juce::Identifier kName { "name" };
+} // namespace
+
+void ChainProcessor::capturePresetBase (const juce::String& name, bool useDefaults)
+{
+    presetBase.clear();
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            presetBase[ranged->paramID] = ranged->convertFrom0to1 (useDefaults ? ranged->getDefaultValue() : ranged->getValue());
+    presetBaseName = name;
+}
+
+juce::ValueTree ChainProcessor::presetBaseTree() const
+{
+    juce::ValueTree tree (kPresetBaseType);
+    tree.setProperty (kName, presetBaseName, nullptr);
+    for (const auto& [id, value] : presetBase)
+        tree.setProperty (id, (double) value, nullptr);
+    return tree;
+}
+
+// Names that are no parameter id are kept too; an entry that is not a finite number is dropped.
+void ChainProcessor::restorePresetBase (const juce::ValueTree& tree)
+{
+    if (! tree.isValid())
+    {
+        capturePresetBase ({}, true);
+        return;
+    }
+    presetBase.clear();
+    presetBaseName = tree.getProperty (kName).toString();
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto property = tree.getPropertyName (i);
+        if (property == kName)
+            continue;
+        if (const auto value = kd::finiteNumber (tree.getProperty (property)); value && std::isfinite ((float) *value))
+            presetBase[property.toString()] = (float) *value;
+    }
+}

@@ -1,0 +1,140 @@
+#include "ChainProcessor.h"
+
+#include "FactoryPresets.h"
+#include "FiniteNumber.h"
+#include "RigTree.h"
+#include "StateChunk.h"
+#include "UntrustedXml.h"
+
+#include <algorithm>
+
+namespace
+{
+const juce::Identifier kLearnedCC { "learnedCC" };
+const juce::Identifier kVersion { "kdVersion" };
+
+// Our presets are a few kilobytes; a file far larger is not one of them.
+constexpr juce::int64 kMaxPresetFileBytes = 1 << 20;
+
+// A controller number 0..127, or -1 for none (also for anything that is not such a number).
+int controllerFrom (const juce::var& value)
+{
+    const auto number = kd::finiteNumber (value);
+    if (! number || *number < 0.0 || *number > 127.0)
+        return -1;
+    return (int) *number;
+}
+
+juce::ValueTree rigTreeFrom (const std::unique_ptr<juce::XmlElement>& xml)
+{
+    if (xml == nullptr)
+        return {};
+    auto tree = juce::ValueTree::fromXml (*xml);
+    return kd::rigtree::isRig (tree) ? tree : juce::ValueTree();
+}
+} // namespace
+
+void ChainProcessor::applyRig (const std::function<void()>& change)
+{
+    for (auto* p : getParameters())
+        p->setValueNotifyingHost (p->getDefaultValue());
+    change();
+}
+
+void ChainProcessor::replaceParamState (juce::ValueTree tree)
+{
+    kd::rigtree::completeParams (tree, *this);
+    apvts.replaceState (tree);
+}
+
+void ChainProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    if (! state.isValid())
+        return;
+    state.setProperty (kLearnedCC, learnedCC.load(), nullptr);
+    state.setProperty (kVersion, KELDRA_VERSION_TEXT, nullptr);
+    state.appendChild (presetBaseTree(), nullptr);
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ChainProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto tree = rigTreeFrom (kd::readStateChunk (data, sizeInBytes));
+    if (! tree.isValid())
+        return;
+
+    learnedCC = controllerFrom (tree.getProperty (kLearnedCC, -1));
+    const auto base = kd::rigtree::takePresetBase (tree);
+    applyRig ([&] { replaceParamState (tree); });
+    restorePresetBase (base);
+}
+
+juce::String ChainProcessor::paramStateXml()
+{
+    auto state = apvts.copyState();
+    if (! state.isValid())
+        return {};
+    state.appendChild (presetBaseTree(), nullptr);
+    const auto xml = state.createXml();
+    return xml != nullptr ? xml->toString() : juce::String();
+}
+
+bool ChainProcessor::applyParamStateXml (const juce::String& text)
+{
+    auto tree = rigTreeFrom (kd::parseUntrustedXml (text));
+    if (! tree.isValid())
+        return false;
+
+    const auto base = kd::rigtree::takePresetBase (tree);
+    applyRig ([&] { replaceParamState (tree); });
+    restorePresetBase (base);
+    return true;
+}
+
+void ChainProcessor::resetParamsToDefault()
+{
+    applyRig ([this] { kd::applyFactoryPreset (apvts, kd::kFactory[0]); });
+    capturePresetBase ("* Default", false);
+}
+
+bool ChainProcessor::loadPreset (const juce::String& name)
+{
+    std::function<void()> apply;
+    if (name.startsWith ("* "))
+    {
+        const auto factory = std::find_if (kd::kFactory.begin(), kd::kFactory.end(),
+                                           [&] (const auto& p) { return name.substring (2) == p.name; });
+        if (factory == kd::kFactory.end())
+            return false;
+        apply = [this, factory] { kd::applyFactoryPreset (apvts, *factory); };
+    }
+    else
+    {
+        const auto file = presetDirRef().getChildFile (presetFileName (name) + ".kdpreset");
+        if (! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
+            return false;
+        auto tree = rigTreeFrom (kd::parseUntrustedXml (file.loadFileAsString()));
+        if (! tree.isValid())
+            return false;
+        kd::rigtree::takePresetBase (tree); // a preset's base is captured below, not read
+        apply = [this, tree] { replaceParamState (tree); };
+    }
+
+    // No preset changes LIVE or the two automatic switches.
+    const char* kept[] = { "live", "autochase", "autozero" };
+    float keptValues[std::size (kept)] {};
+    for (size_t i = 0; i < std::size (kept); ++i)
+        if (auto* p = apvts.getParameter (kept[i]))
+            keptValues[i] = p->getValue();
+
+    applyRig ([&] {
+        apply();
+        for (size_t i = 0; i < std::size (kept); ++i)
+            if (auto* p = apvts.getParameter (kept[i]))
+                p->setValueNotifyingHost (keptValues[i]);
+    });
+    capturePresetBase (name, false);
+    return true;
+}
