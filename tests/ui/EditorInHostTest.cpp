@@ -1,0 +1,73 @@
+#include "StderrWatch.h"
+#include "XErrorLog.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+// Runs the message loop until done() holds or the time is up.
+bool pumpUntil (const std::function<bool()>& done, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    return true;
+}
+
+// The GUI formats: the headless ones make instances without editors.
+std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::AudioPluginFormatManager& manager)
+{
+    juce::addDefaultFormatsToManager (manager);
+    juce::OwnedArray<juce::PluginDescription> types;
+    for (auto* format : manager.getFormats())
+        if (format->getName() == "VST3")
+            format->findAllTypesForFile (types, KELDRA_VST3_PATH);
+    if (types.isEmpty())
+    {
+        ADD_FAILURE() << "no plug-in found in " KELDRA_VST3_PATH;
+        return nullptr;
+    }
+    juce::String error;
+    auto plugin = manager.createPluginInstance (*types.getFirst(), 48000.0, 512, error);
+    if (plugin == nullptr)
+        ADD_FAILURE() << "createPluginInstance: " << error;
+    return plugin;
+}
+}
+
+TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
+{
+    StderrWatch log;
+    {
+        juce::AudioPluginFormatManager manager;
+        auto plugin = loadBundle (manager);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 512);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
+        ASSERT_NE (editor, nullptr);
+
+        juce::DocumentWindow window ("KELDRA editor host", juce::Colours::black, 0);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (20, 20);
+        window.setVisible (true);
+
+        EXPECT_TRUE (pumpUntil ([&] { return log.contains ("KELDRA page: kdReady"); }, 20000))
+            << "the page's ready event did not reach the editor";
+        EXPECT_TRUE (pumpUntil ([&] { return log.contains ("KELDRA page: kdFit"); }, 5000))
+            << "the page did not answer the editor's init event";
+
+        window.clearContentComponent();
+        editor.reset();
+        plugin->releaseResources();
+    }
+    EXPECT_EQ (xErrorCount(), 0);
+}
