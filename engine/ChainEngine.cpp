@@ -39,9 +39,7 @@ void ChainEngine::prepare (double sampleRate)
 
     cap_.prepare (sampleRate);
 
-    // Record side at the oversampling factor: wired with the record side.
-
-    updateRecordDelay();
+    prepareRecord();
 
     c15_ = smoothing (0.015, sampleRate);
     c150_ = smoothing (0.15, sampleRate);
@@ -71,6 +69,7 @@ void ChainEngine::reset()
     noiseLp_ = 0.0;
 
     cap_.reset();
+    record_.reset();
 
     speed_ = params_.ips;
     fadeLeft_ = 0;
@@ -113,14 +112,50 @@ void ChainEngine::setParams (const Params& p)
     if (p.oversampling != oversampling_ && p.oversampling >= 1 && p.oversampling <= 32)
     {
         oversampling_ = p.oversampling;
-        updateRecordDelay();
+        prepareRecord();
     }
 
     pcm_.setParams (p);
     servo_.setParams (p);
 
+    record_.magnetics.load (p.stock);
+    fluxMs_ = record_.magnetics.ja.ms;
+    record_.bias.setFrequency (p.biasFreq);
+    record_.bias.level = p.bias;
+
+    const AlignKey key { p.eqCurve, p.ips, p.stock };
+    if (key.curve != alignKey_.curve || ! exactlyEqual (key.ips, alignKey_.ips) || key.stock != alignKey_.stock)
+    {
+        alignKey_ = key;
+        align();
+    }
+    record_.channel.deemphasis.update (p.eqCurve, p.ips);
+
     const double seconds = p.live ? 0.02 : p.headGap / std::max (p.ips, 0.05) + 0.03;
     latency_ = std::ceil (fs_ * seconds) / fs_;
+}
+
+// Record side at the oversampling factor in use, and its delay in reference time. Designs made
+// for another rate are void, so the next setParams aligns again whatever its key.
+void ChainEngine::prepareRecord()
+{
+    record_.prepare (fs_, oversampling_);
+    updateRecordDelay();
+    alignKey_ = {};
+}
+
+// New curve, speed or stock: the record equalisation follows.
+void ChainEngine::align()
+{
+    auto& eq = record_.channel.eq;
+    if (! eq.isFor (params_.eqCurve, params_.ips, fs_))
+        eq.design (params_.eqCurve, params_.ips, fs_, oversampling_);
+}
+
+void ChainEngine::runRecord() noexcept
+{
+    if (! halted_ && oversampling_ > 0)
+        record_.run();
 }
 
 // The record stage's own delay in reference time: the interpolator's 15 samples and half the

@@ -4,6 +4,7 @@
 #include "GestureCap.h"
 #include "chain/PCM42.h"
 #include "chain/Servo.h"
+#include "tape/RecordSide.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,6 +34,9 @@ public:
     // First per-sample step: reference, offset ride, servo, LOCK, capstan and tape, and the
     // delay unit in the code readback. The input is the channel's programme sample.
     void advanceTransport (double input);
+
+    // The record stage of a mono engine, with its own magnetics: nothing while halted.
+    void runRecord() noexcept;
 
     // Written by the processor between blocks.
     void setReferenceRunning (bool running) { referenceRunning_ = running; }
@@ -77,7 +81,19 @@ public:
     const chain::Servo& servo() const { return servo_; }
     const GestureCap& ceiling() const { return cap_; }
 
+    // The record side, for a stereo pair's fused record steps.
+    tape::RecordSide& recordSide() { return record_; }
+    const tape::RecordSide& recordSide() const { return record_; }
+
 private:
+    // What the reproduce alignment and the record set were last made for; curve -1 is none.
+    struct AlignKey
+    {
+        int curve = -1;
+        double ips = 0.0;
+        int stock = 0;
+    };
+
     struct Wind
     {
         bool active = false;
@@ -86,7 +102,9 @@ private:
         double excess = 0.0;   // multiple of play speed
     };
 
+    void prepareRecord();
     void updateRecordDelay();
+    void align();
     bool variSpeedHome() const;
     void updateVariSpeed();
     double capstanTarget (const chain::PCM42::Readback& back, double thumbFactor);
@@ -146,6 +164,9 @@ private:
 
     chain::PCM42 pcm_;
     chain::Servo servo_;
+    tape::RecordSide record_;
+    double fluxMs_ = 350000.0; // the stock's Ms, which normalises the reproduced flux
+    AlignKey alignKey_;
 
     // Modulation.
     double wowPhase_ = 0.0, flutterPhase_ = 0.0, scrapePhase_ = 0.0;

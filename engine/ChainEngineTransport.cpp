@@ -108,6 +108,8 @@ void ChainEngine::advanceTransport (double input)
     scrape_ += c15_ * (p.scrape - scrape_);
     noise_ += c15_ * (p.noise - noise_);
     wetSign_ += c15_ * ((p.invertWet ? -1.0 : 1.0) - wetSign_);
+    record_.bias.setFrequency (p.biasFreq);
+    record_.bias.level = bias_;
 
     // The offset is ridden at 0.4 s per second unless a snap asks for it whole.
     if (offsetSnap_)
@@ -171,6 +173,8 @@ void ChainEngine::advanceTransport (double input)
     }
 
     guardPrintRead();
+
+    record_.channel.interpolator.push (input * drive_ * 30000.0);
 }
 
 double ChainEngine::capstanTarget (const chain::PCM42::Readback& back, double thumbFactor)

@@ -235,7 +235,11 @@ double PCM42::readFrac (double delaySamples) const
     double y[4];
     for (int k = 0; k < 4; ++k)
     {
-        const int index = ((i - 1 + k) % length_ + length_) % length_;
+        int index = i - 1 + k; // i lies in 0..L-1, so one wrap suffices
+        if (index < 0)
+            index += length_;
+        else if (index >= length_)
+            index -= length_;
         int age = writeIndex_ - index;
         if (age <= 0)
             age += length_;
