@@ -5,7 +5,7 @@
 // One channel's transport and delay unit at 48 kHz with the Default-like record, locked.
 static void transportPerSample (benchmark::State& state)
 {
-    kd::test::TransportRig rig;
+    kd::test::EngineRig rig;
     rig.run (5.0);
     long n = 0;
     for (auto _ : state)

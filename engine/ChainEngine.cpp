@@ -35,7 +35,9 @@ void ChainEngine::prepare (double sampleRate)
     noiseLp_ = 0.0;
     noiseCoef_ = 1.0 - std::exp (-2.0 * std::numbers::pi * 900.0 / sampleRate);
 
-    // Reproduce chains: wired with the reproduce side.
+    wet_.prepare (sampleRate);
+    dryChain_.prepare (sampleRate);
+    hiss_.prepare (sampleRate);
 
     cap_.prepare (sampleRate);
 
@@ -49,9 +51,9 @@ void ChainEngine::prepare (double sampleRate)
     printFloor_ = 0.5011872336272722;
     fadeLength_ = std::max (1, static_cast<int> (0.01 * sampleRate));
 
-    printLength_ = static_cast<std::int64_t> (static_cast<unsigned> (6.0 * sampleRate)) + 8;
-
-    // Vari-speed reel, kernel table and align cache: wired with the reproduce side.
+    store_.prepare (sampleRate); // print and dry rings; any reel is dropped
+    kernel_.build();
+    buildAlignCache();
 
     prepared_ = true;
     reset();
@@ -68,8 +70,12 @@ void ChainEngine::reset()
     wowPhase_ = flutterPhase_ = scrapePhase_ = 0.0;
     noiseLp_ = 0.0;
 
+    wet_.reset();
+    dryChain_.reset();
     cap_.reset();
+    hiss_.reset();
     record_.reset();
+    store_.reset();
 
     speed_ = params_.ips;
     fadeLeft_ = 0;
@@ -113,6 +119,7 @@ void ChainEngine::setParams (const Params& p)
     {
         oversampling_ = p.oversampling;
         prepareRecord();
+        buildAlignCache();
     }
 
     pcm_.setParams (p);
@@ -123,10 +130,14 @@ void ChainEngine::setParams (const Params& p)
     record_.bias.setFrequency (p.biasFreq);
     record_.bias.level = p.bias;
 
-    const AlignKey key { p.eqCurve, p.ips, p.stock };
-    if (key.curve != alignKey_.curve || ! exactlyEqual (key.ips, alignKey_.ips) || key.stock != alignKey_.stock)
+    const auto geometry = tape::AlignCache::stockGeometry (p.geometry, p.stock);
+    wet_.setGeometry (geometry);
+    dryChain_.setGeometry (geometry);
+
+    // Before prepare there is no kernel or cache to align with; prepare voids the key anyway.
+    if (prepared_ && ! alignKey_.matches (p.eqCurve, p.ips, p.stock))
     {
-        alignKey_ = key;
+        alignKey_ = { p.eqCurve, p.ips, p.stock };
         align();
     }
     record_.channel.deemphasis.update (p.eqCurve, p.ips);
@@ -144,17 +155,37 @@ void ChainEngine::prepareRecord()
     alignKey_ = {};
 }
 
-// New curve, speed or stock: the record equalisation follows.
+void ChainEngine::buildAlignCache()
+{
+    if (cache_ == nullptr || ! exactlyEqual (cache_->rate, fs_) || cache_->oversampling != oversampling_)
+        cache_ = tape::AlignCache::shared (fs_, oversampling_);
+}
+
+// New curve, speed or stock: both reproduce EQs and the record equalisation follow, copied from
+// the cache for the default head, fitted otherwise.
 void ChainEngine::align()
 {
-    auto& eq = record_.channel.eq;
-    if (! eq.isFor (params_.eqCurve, params_.ips, fs_))
-        eq.design (params_.eqCurve, params_.ips, fs_, oversampling_);
+    const auto& p = params_;
+    auto& recordEq = record_.channel.eq;
+    if (const auto slot = tape::AlignCache::slotFor (p.eqCurve, p.ips, p.stock, p.geometry))
+    {
+        wet_.adoptAlignment (cache_->alignment (*slot));
+        dryChain_.adoptAlignment (cache_->alignment (*slot));
+        recordEq.adopt (cache_->recordSet (*slot));
+        return;
+    }
+
+    const auto curve = p.eqCurve == 1 ? tape::TapeEQ::Curve::ccir : tape::TapeEQ::Curve::nab;
+    const tape::ReaderResponse reader { &kernel_, fs_ };
+    wet_.align (curve, p.ips, ReproChain::outputCorner (fs_), reader);
+    dryChain_.align (curve, p.ips, ReproChain::outputCorner (fs_), reader);
+    if (! recordEq.isFor (p.eqCurve, p.ips, fs_))
+        recordEq.design (p.eqCurve, p.ips, fs_, oversampling_);
 }
 
 void ChainEngine::runRecord() noexcept
 {
-    if (! halted_ && oversampling_ > 0)
+    if (prepared_ && ! halted_ && oversampling_ > 0)
         record_.run();
 }
 

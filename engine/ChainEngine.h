@@ -4,10 +4,17 @@
 #include "GestureCap.h"
 #include "chain/PCM42.h"
 #include "chain/Servo.h"
+#include "tape/AlignCache.h"
+#include "tape/PrintKernel.h"
+#include "tape/PrintStore.h"
 #include "tape/RecordSide.h"
+#include "tape/ReproChain.h"
+#include "tape/TapeHiss.h"
+#include "tape/Xorshift32.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace kd
 {
@@ -19,6 +26,7 @@ class ChainEngine
 public:
     using Params = ChainEngineParams;
     using GestureCap = kd::GestureCap;
+    using ReproChain = tape::ReproChain;
 
     // Top excess speed of a wind, as a multiple of play speed, by chase speed FAST, NORM, SLOW.
     static constexpr double kWindRate[3] = { 21.3, 5.75, 2.55 };
@@ -31,12 +39,30 @@ public:
     void reset();
     void setParams (const Params& p);
 
+    // Per-sample steps, in this order; before prepare they do nothing (and read silence).
+
     // First per-sample step: reference, offset ride, servo, LOCK, capstan and tape, and the
     // delay unit in the code readback. The input is the channel's programme sample.
     void advanceTransport (double input);
 
     // The record stage of a mono engine, with its own magnetics: nothing while halted.
     void runRecord() noexcept;
+
+    // After the record stage: the input goes to the dry ring and the decimated magnetisation
+    // onto the print (nothing is printed while halted).
+    void finishPrint (double input);
+
+    // The print at a position in print samples; silence where neither the ring nor the reel
+    // holds it.
+    double readPrint (double position) const;
+
+    // The tape under the audio head through the wet reproduce chain, and the dry source: the
+    // input delayed by the latency, or the same tape read at zero offset.
+    void readWetDry (double& wet, double& dry);
+
+    // One whole sample of a mono channel: transport, record, print, reproduce, spool-by ceiling
+    // and MIX. Silence before prepare.
+    double processSample (double input);
 
     // Written by the processor between blocks.
     void setReferenceRunning (bool running) { referenceRunning_ = running; }
@@ -85,15 +111,13 @@ public:
     tape::RecordSide& recordSide() { return record_; }
     const tape::RecordSide& recordSide() const { return record_; }
 
-private:
-    // What the reproduce alignment and the record set were last made for; curve -1 is none.
-    struct AlignKey
-    {
-        int curve = -1;
-        double ips = 0.0;
-        int stock = 0;
-    };
+    // Print ring, dry ring and vari-speed reel; the processor attaches and frees the reel.
+    tape::PrintStore& printStore() { return store_; }
+    const tape::PrintStore& printStore() const { return store_; }
+    const ReproChain& wetChain() const { return wet_; }
+    const ReproChain& dryChain() const { return dryChain_; }
 
+private:
     struct Wind
     {
         bool active = false;
@@ -104,6 +128,7 @@ private:
 
     void prepareRecord();
     void updateRecordDelay();
+    void buildAlignCache();
     void align();
     bool variSpeedHome() const;
     void updateVariSpeed();
@@ -154,7 +179,6 @@ private:
     double fadeStartLag_ = 0.0;
     int fadeLeft_ = 0;
     int fadeLength_ = 480;
-    std::int64_t printLength_ = 0;
 
     // Smoothed controls.
     double mix_ = 0.5, drive_ = 1.0, wetGain_ = 1.0, bias_ = 0.55;
@@ -166,13 +190,20 @@ private:
     chain::Servo servo_;
     tape::RecordSide record_;
     double fluxMs_ = 350000.0; // the stock's Ms, which normalises the reproduced flux
-    AlignKey alignKey_;
+
+    tape::PrintStore store_;
+    tape::PrintKernel kernel_;
+    ReproChain wet_;
+    ReproChain dryChain_;
+    std::shared_ptr<const tape::AlignCache> cache_;
+    tape::AlignKey alignKey_; // none at construction, so the first setParams aligns
+    tape::TapeHiss hiss_;
 
     // Modulation.
     double wowPhase_ = 0.0, flutterPhase_ = 0.0, scrapePhase_ = 0.0;
     double noiseLp_ = 0.0;
     double noiseCoef_ = 0.0;
-    std::uint32_t noiseState_ = 0x9e3779b9u;
+    tape::Xorshift32 noiseGen_ { 0x9e3779b9u };
 
     GestureCap cap_;
 };

@@ -227,10 +227,7 @@ void ChainEngine::modulateSpeed (double v)
     flutterPhase_ = wrapPhase (flutterPhase_ + 11.3 * b * dt_);
     scrapePhase_ = wrapPhase (scrapePhase_ + 1900.0 * b * dt_);
 
-    noiseState_ ^= noiseState_ << 13;
-    noiseState_ ^= noiseState_ >> 17;
-    noiseState_ ^= noiseState_ << 5;
-    const double white = static_cast<std::int32_t> (noiseState_) * 4.6566129e-10;
+    const double white = noiseGen_.next();
     noiseLp_ += noiseCoef_ * (white - noiseLp_);
 
     // 0.06 % at 7.5 ips, 0.04 % at 15 ips, 0.03 % at 30 ips.
@@ -251,13 +248,15 @@ void ChainEngine::guardPrintRead()
 {
     const auto& p = params_;
     const double play = std::max (p.ips, 0.05);
-    const double history = static_cast<double> (printLength_ - 64 - 8);
+    double history = static_cast<double> (store_.printRing.size()) - tape::PrintStore::kReadMargin;
 
     if (vsEngaged_)
     {
         dwell_.store (0.0, std::memory_order_relaxed);
         const double audioCode = tapeSeconds (p.audioHeadRepro ? p.headGap : 0.0);
         const double d = (refTime_ - audioCode + latency_ - recordDelay_) * fs_ + 1.0;
+        if (store_.reelInUse)
+            history = std::max (history, static_cast<double> (store_.reelHeld()) - tape::PrintStore::kReadMargin);
 
         double ahead = 1.0;
         if (d > history)

@@ -28,14 +28,15 @@ inline double programme (long n, double fs)
     return 0.1 * std::sin (2.0 * std::numbers::pi * 440.0 * static_cast<double> (n) / fs);
 }
 
-// An engine prepared at a rate with a record, reset, its transport run sample by sample.
-struct TransportRig
+// An engine prepared at a rate with a record and reset; run drives its transport alone, step
+// the whole channel up to the reproduce side.
+struct EngineRig
 {
     ChainEngine engine;
     ChainEngine::Params params;
     long n = 0;
 
-    explicit TransportRig (const ChainEngine::Params& p = defaultLikeRecord(), double fs = 48000.0)
+    explicit EngineRig (const ChainEngine::Params& p = defaultLikeRecord(), double fs = 48000.0)
         : params (p)
     {
         engine.prepare (fs);
@@ -44,6 +45,14 @@ struct TransportRig
     }
 
     void set() { engine.setParams (params); }
+
+    void step (double x, double& wet, double& dry)
+    {
+        engine.advanceTransport (x);
+        engine.runRecord();
+        engine.finishPrint (x);
+        engine.readWetDry (wet, dry);
+    }
 
     long samples (double seconds) const
     {

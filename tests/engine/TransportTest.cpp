@@ -6,14 +6,14 @@
 #include <limits>
 
 using kd::ChainEngine;
-using kd::test::TransportRig;
+using kd::test::EngineRig;
 
 namespace
 {
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // Brings a rig to LOCK after its cold start, and a second more.
-void lock (TransportRig& rig)
+void lock (EngineRig& rig)
 {
     ASSERT_GT (rig.secondsToLock (10.0), 0.0);
     rig.run (1.0);
@@ -56,7 +56,7 @@ TEST (Transport, LatencyDependsOnlyOnTapeSpeedAndLive)
 
 TEST (Transport, LocksAfterAColdStartAndAfterAJam)
 {
-    TransportRig rig;
+    EngineRig rig;
     const double cold = rig.secondsToLock (10.0);
     EXPECT_GT (cold, 1.0); // a cold start chases the parked delay first
     EXPECT_LT (cold, 5.0);
@@ -77,7 +77,7 @@ TEST (Transport, LocksAfterAColdStartAndAfterAJam)
 
 TEST (Transport, TapeSpeedChangeJamsOnTheNextSample)
 {
-    TransportRig rig;
+    EngineRig rig;
     rig.set();
     EXPECT_FALSE (rig.engine.jamPending());
     rig.params.ips = 30.0;
@@ -102,7 +102,7 @@ TEST (Transport, LockWindowOnTheEngine)
     };
     for (const auto& c : { Case { 0.010, true }, Case { -0.010, true }, Case { 0.020, false }, Case { -0.020, false } })
     {
-        TransportRig rig;
+        EngineRig rig;
         lock (rig);
         rig.params.offset = c.step;
         rig.set();
@@ -117,7 +117,7 @@ TEST (Transport, LockWindowOnTheEngine)
 
 TEST (Transport, NoLockWhileDropSyncIsHeld)
 {
-    TransportRig rig;
+    EngineRig rig;
     lock (rig);
     rig.params.dropSync = true;
     rig.set();
@@ -136,7 +136,7 @@ TEST (Transport, NoLockWhileDropSyncIsHeld)
 
 TEST (Transport, OffsetIsRiddenAtFourTenthsOfASecondPerSecond)
 {
-    TransportRig rig;
+    EngineRig rig;
     rig.run (0.5);
     rig.params.offset = 0.1;
     rig.set();
@@ -159,7 +159,7 @@ TEST (Transport, OffsetIsRiddenAtFourTenthsOfASecondPerSecond)
 
 TEST (Transport, VariSpeedSlewsHaltsAndHandsBackToTheServo)
 {
-    TransportRig rig;
+    EngineRig rig;
     lock (rig);
     rig.params.variSpeed = 50.0;
     rig.set();
@@ -218,7 +218,7 @@ TEST (Transport, VariSpeedHomeToleranceMatchesTheProcessor)
     {
         auto p = kd::test::defaultLikeRecord();
         p.variSpeed = c.variSpeed;
-        TransportRig rig (p);
+        EngineRig rig (p);
         rig.run (0.01);
         EXPECT_EQ (rig.engine.variSpeedEngaged(), c.run) << c.variSpeed;
         if (! c.run)
@@ -233,7 +233,7 @@ TEST (Transport, WindShuttlesTheTapeHome)
     auto p = kd::test::defaultLikeRecord();
     p.chaseMul = 12.0;
     p.windRate = ChainEngine::kWindRate[2]; // SLOW
-    TransportRig rig (p);
+    EngineRig rig (p);
     lock (rig);
 
     // A vari-speed run at 50 % leaves several seconds of tape behind.
@@ -272,7 +272,7 @@ TEST (Transport, WindShuttlesTheTapeHome)
 
 TEST (Transport, SmallBacklogIsClearedWithoutAWind)
 {
-    TransportRig rig;
+    EngineRig rig;
     lock (rig);
     rig.params.variSpeed = 90.0;
     rig.set();
@@ -313,7 +313,7 @@ TEST (Transport, ThumbsDragTheReelAgainstTheSweep)
         p.rate = 0.05;
         p.thumbLight = c.light;
         p.thumbHeavy = c.heavy;
-        TransportRig rig (p);
+        EngineRig rig (p);
         rig.run (9.0);
         EXPECT_FALSE (rig.engine.locked());
         EXPECT_NEAR (rig.engine.transportSpeed() / 15.0, c.top, 2e-3) << c.light << " " << c.heavy;
@@ -331,7 +331,7 @@ TEST (Transport, ResidualFlutterFollowsTapeSpeed)
         auto p = kd::test::defaultLikeRecord();
         p.servoEngaged = false;
         p.ips = ips;
-        TransportRig rig (p);
+        EngineRig rig (p);
         double peak = 0.0;
         rig.run (20.0, [&] (const ChainEngine& e) { peak = std::max (peak, std::abs (e.transportSpeed() / ips - 1.0)); });
         EXPECT_GT (peak, 0.8 * r) << ips;
@@ -363,7 +363,7 @@ TEST (Transport, NonNumbersTakeDefinedValues)
         rec.park = 93.75;
         rec.depth = 0.0;
         c.spoil (rec);
-        TransportRig rig (rec);
+        EngineRig rig (rec);
         rig.run (1.0, [&] (const ChainEngine& e) {
             ASSERT_TRUE (std::isfinite (e.transportSpeed())) << c.what;
             ASSERT_TRUE (std::isfinite (e.tapePosition())) << c.what;
@@ -374,7 +374,7 @@ TEST (Transport, NonNumbersTakeDefinedValues)
 
     // A ridden offset that is not a number rides down at the slew rate.
     auto rec = kd::test::defaultLikeRecord();
-    TransportRig rig (rec);
+    EngineRig rig (rec);
     rig.run (0.01);
     rig.params.offset = notANumber;
     rig.set();
@@ -383,7 +383,7 @@ TEST (Transport, NonNumbersTakeDefinedValues)
     EXPECT_TRUE (std::isfinite (rig.engine.capstanRatio()));
 
     // A sample that is not a number counts as silence.
-    TransportRig clean (rec), spoilt (rec);
+    EngineRig clean (rec), spoilt (rec);
     for (long i = 0; i < 48000; ++i)
     {
         const double x = kd::test::programme (i, 48000.0);
