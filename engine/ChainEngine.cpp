@@ -48,7 +48,6 @@ void ChainEngine::prepare (double sampleRate)
     c200_ = smoothing (0.2, sampleRate);
     c250_ = smoothing (0.25, sampleRate);
     c80_ = smoothing (0.08, sampleRate);
-    printFloor_ = 0.5011872336272722;
     fadeLength_ = std::max (1, static_cast<int> (0.01 * sampleRate));
 
     store_.prepare (sampleRate); // print and dry rings; any reel is dropped

@@ -172,7 +172,7 @@ private:
     std::atomic<double> dwell_ { 0.0 };
     bool printLatch_ = false;
     double printRatio_ = 1.0;
-    double printFloor_ = 0.5011872336272722; // -6 dB
+    static constexpr double kPrintFloor = 0.5011872336272722; // -6 dB
     double latency_ = 0.0;
     double recordDelay_ = 0.0;
     double audioHeadLag_ = 0.0;

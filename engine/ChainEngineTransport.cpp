@@ -284,7 +284,7 @@ void ChainEngine::guardPrintRead()
             }
         }
         printLatch_ = true;
-        printRatio_ = std::max (printFloor_, 1.0 + (capstan_ - 1.0) * ahead);
+        printRatio_ = std::max (kPrintFloor, 1.0 + (capstan_ - 1.0) * ahead);
         return;
     }
 
@@ -303,7 +303,7 @@ void ChainEngine::guardPrintRead()
     if (wind_.active)
     {
         printLatch_ = true;
-        printRatio_ = std::max (printFloor_, capstan_);
+        printRatio_ = std::max (kPrintFloor, capstan_);
     }
     else if (std::abs (capstan_ - 1.0) < 0.001)
     {
@@ -312,7 +312,7 @@ void ChainEngine::guardPrintRead()
     }
     else
     {
-        printRatio_ = printLatch_ ? std::max (printFloor_, capstan_) : 1.0;
+        printRatio_ = printLatch_ ? std::max (kPrintFloor, capstan_) : 1.0;
     }
 }
 } // namespace kd

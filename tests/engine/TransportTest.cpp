@@ -18,6 +18,18 @@ void lock (EngineRig& rig)
     ASSERT_GT (rig.secondsToLock (10.0), 0.0);
     rig.run (1.0);
 }
+
+// A vari-speed run and the return to 100 %: the tape it left behind is captured as the backlog.
+void leaveBacklog (EngineRig& rig, double variSpeed, double runSeconds, double returnSeconds)
+{
+    rig.params.variSpeed = variSpeed;
+    rig.set();
+    rig.run (runSeconds);
+    rig.params.variSpeed = 100.0;
+    rig.set();
+    rig.run (returnSeconds);
+    ASSERT_FALSE (rig.engine.variSpeedEngaged());
+}
 } // namespace
 
 TEST (Transport, LatencyDependsOnlyOnTapeSpeedAndLive)
@@ -230,57 +242,69 @@ TEST (Transport, VariSpeedHomeToleranceMatchesTheProcessor)
 
 TEST (Transport, WindShuttlesTheTapeHome)
 {
-    auto p = kd::test::defaultLikeRecord();
-    p.chaseMul = 12.0;
-    p.windRate = ChainEngine::kWindRate[2]; // SLOW
-    EngineRig rig (p);
-    lock (rig);
+    // A vari-speed run at 50 % leaves about five seconds of tape behind. SLOW reaches its top
+    // speed, 3.55 times play speed, in 1.5 s; FAST is held below 22.3 by the brake limit, the
+    // speed from which the tape can still stop in the distance left.
+    struct Case
+    {
+        int chase;
+        double chaseMul;
+        bool reachesTop;
+    };
+    for (const auto& c : { Case { 2, 12.0, true }, Case { 0, 2.0, false } })
+    {
+        const double rate = ChainEngine::kWindRate[c.chase];
+        auto p = kd::test::defaultLikeRecord();
+        p.chaseMul = c.chaseMul;
+        p.windRate = rate;
+        EngineRig rig (p);
+        lock (rig);
+        leaveBacklog (rig, 50.0, 8.0, 6.0);
+        const double backlog = rig.engine.backlog();
+        ASSERT_LT (backlog, -3.0);
 
-    // A vari-speed run at 50 % leaves several seconds of tape behind.
-    rig.params.variSpeed = 50.0;
-    rig.set();
-    rig.run (8.0);
-    rig.params.variSpeed = 100.0;
-    rig.set();
-    rig.run (6.0);
-    ASSERT_FALSE (rig.engine.variSpeedEngaged());
-    const double backlog = rig.engine.backlog();
-    ASSERT_LT (backlog, -3.0);
+        rig.engine.requestWind();
+        EXPECT_EQ (rig.engine.backlog(), 0.0);
+        ASSERT_TRUE (rig.engine.windActive());
+        const double startPos = rig.engine.tapePosition();
+        const double startRef = rig.engine.referenceTime();
+        double topExcess = 0.0, topRatio = 0.0, lastExcess = 0.0, steepest = 0.0;
+        rig.run (10.0, [&] (const ChainEngine& e) {
+            if (e.windActive())
+            {
+                ASSERT_FALSE (e.locked());
+            }
+            topExcess = std::max (topExcess, e.windExcess());
+            topRatio = std::max (topRatio, e.capstanRatio());
+            steepest = std::max (steepest, (e.windExcess() - lastExcess) * 48000.0);
+            lastExcess = e.windExcess();
+        });
+        EXPECT_LE (topExcess, rate) << c.chase;
+        EXPECT_NEAR (steepest, rate / 1.5, 1e-6 * rate) << c.chase; // rises at rate/1.5 per second
+        if (c.reachesTop)
+        {
+            EXPECT_NEAR (topExcess, rate, 1e-9) << c.chase;
+            EXPECT_NEAR (topRatio, 1.0 + rate, 1e-3) << c.chase;
+        }
+        else
+        {
+            EXPECT_LT (topRatio, 0.8 * (1.0 + rate)) << c.chase;
+        }
+        EXPECT_FALSE (rig.engine.windActive()) << c.chase;
 
-    rig.engine.requestWind();
-    EXPECT_EQ (rig.engine.backlog(), 0.0);
-    ASSERT_TRUE (rig.engine.windActive());
-    double topRatio = 0.0;
-    double startPos = rig.engine.tapePosition();
-    double startRef = rig.engine.referenceTime();
-    rig.run (1.0 / 48000.0);
-    rig.run (1.5 - 1.0 / 48000.0, [&] (const ChainEngine& e) {
-        ASSERT_FALSE (e.locked());
-        ASSERT_LE (e.windExcess(), ChainEngine::kWindRate[2]);
-    });
-    EXPECT_NEAR (rig.engine.windExcess(), 2.55, 1e-6); // top speed in 1.5 s
-    rig.run (10.0, [&] (const ChainEngine& e) { topRatio = std::max (topRatio, e.capstanRatio()); });
-    EXPECT_NEAR (topRatio, 3.55, 1e-3);
-    EXPECT_FALSE (rig.engine.windActive());
-
-    // The tape has made up the backlog: it ran the reference's time plus the distance.
-    const double programmeRun = (rig.engine.tapePosition() - startPos) / 15.0;
-    const double referenceRun = rig.engine.referenceTime() - startRef;
-    EXPECT_NEAR (programmeRun - referenceRun, -backlog, 0.2);
-    EXPECT_GT (rig.secondsToLock (30.0), 0.0);
+        // The tape has made up the backlog: it ran the reference's time plus the distance.
+        const double programmeRun = (rig.engine.tapePosition() - startPos) / 15.0;
+        const double referenceRun = rig.engine.referenceTime() - startRef;
+        EXPECT_NEAR (programmeRun - referenceRun, -backlog, 0.2) << c.chase;
+        EXPECT_GT (rig.secondsToLock (30.0), 0.0) << c.chase;
+    }
 }
 
 TEST (Transport, SmallBacklogIsClearedWithoutAWind)
 {
     EngineRig rig;
     lock (rig);
-    rig.params.variSpeed = 90.0;
-    rig.set();
-    rig.run (2.0);
-    rig.params.variSpeed = 100.0;
-    rig.set();
-    rig.run (2.0);
-    ASSERT_FALSE (rig.engine.variSpeedEngaged());
+    leaveBacklog (rig, 90.0, 2.0, 2.0);
     ASSERT_LT (rig.engine.backlog(), -0.05);
     ASSERT_GT (rig.engine.backlog(), -1.0);
     rig.engine.requestWind();
