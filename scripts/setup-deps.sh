@@ -33,7 +33,7 @@ BUILD_PKGS=(
 )
 TEST_PKGS=(
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth x11-utils openbox fonts-dejavu-core dbus-x11
+  xvfb xauth x11-utils openbox fonts-dejavu-core dbus-x11 procps
   ardour
   clang-22 libclang-rt-22-dev llvm-22
 )
