@@ -22,7 +22,13 @@ public:
     Pack step (const Pack& m, const Pack& hPrev, const Pack& hNew) const noexcept;
 
 private:
-    KD_LANES_INLINE Pack slope (const Pack& m, const Pack& h, const BitPack<K>& rising, const Pack& change) const noexcept;
+    struct Increment
+    {
+        Pack full, half;
+    };
+
+    KD_LANES_INLINE Increment slope (const Pack& m, const Pack& hOverA, const BitPack<K>& rising,
+                                     const Pack& change) const noexcept;
 
     double ms_, invA_, alphaOverA_, msOverA_, alpha_, c_, kc_, ca_, rate_, period_;
 };

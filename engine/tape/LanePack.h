@@ -111,4 +111,36 @@ KD_LANES_INLINE LanePack<K> select (const BitPack<K>& m, const LanePack<K>& a, c
 {
     return fromBits ((bitsOf (a) & m) | (bitsOf (b) & ~m));
 }
+
+// e^x - 1 for x <= 0 (NaN passes through), within a few ulp: x = k ln2 + r with |r| <= ln2/2,
+// a degree-13 Taylor polynomial for e^r - 1 in Estrin form, scaled by 2^k. Shaped for a short
+// dependency chain, since the hysteresis waits on it.
+template <std::size_t K>
+KD_LANES_INLINE LanePack<K> expm1NonPositive (LanePack<K> x) noexcept
+{
+    constexpr double invLn2 = 1.4426950408889634;
+    constexpr double ln2 = 0.6931471805599453;
+    constexpr double roundingMagic = 6755399441055744.0; // 1.5 x 2^52: adding it rounds to an integer
+
+    x = select (x < -40.0, LanePack<K> (-40.0), x); // e^-40 - 1 is -1 in double
+    const LanePack<K> shifted = x * invLn2 + roundingMagic;
+    const LanePack<K> k = shifted - roundingMagic;
+    // k ln2 rounds by less than an ulp of r times |k| <= 58, and e^r - 1 is scaled by 2^k <= 1.
+    const LanePack<K> r = x - k * ln2;
+
+    // 2^k from the integer k that the rounding left in the low bits of `shifted`.
+    const auto twoK = fromBits (zip (bitsOf (shifted), bitsOf (LanePack<K> (roundingMagic)),
+                                     [] (LaneBits s, LaneBits magic) { return (s - magic + 1023) << 52; }));
+
+    // e^x - 1 = 2^k (r + r^2 q) + 2^k - 1, q = 1/2! + r/3! + ... + r^11/13!
+    const LanePack<K> r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const LanePack<K> a0 = 1.0 / 2 + r * (1.0 / 6);
+    const LanePack<K> a1 = 1.0 / 24 + r * (1.0 / 120);
+    const LanePack<K> a2 = 1.0 / 720 + r * (1.0 / 5040);
+    const LanePack<K> a3 = 1.0 / 40320 + r * (1.0 / 362880);
+    const LanePack<K> a4 = 1.0 / 3628800 + r * (1.0 / 39916800);
+    const LanePack<K> a5 = 1.0 / 479001600 + r * (1.0 / 6227020800);
+    const LanePack<K> q = (a0 + a1 * r2) + (a2 + a3 * r2) * r4 + (a4 + a5 * r2) * r8;
+    return (twoK * r + (twoK - 1.0)) + (twoK * r2) * q;
+}
 } // namespace kd::tape

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -64,6 +65,25 @@ double fastStep (const JilesAtherton& ja, double m, double hPrev, double hNew)
     pPrev[0] = hPrev;
     pNew[0] = hNew;
     return lanes.step (pm, pPrev, pNew)[0];
+}
+
+TEST (JilesAtherton, VectorExpm1IsWithinAFewUlp)
+{
+    // Dense over the range the Langevin function uses, plus the range reduction's seams.
+    std::vector<double> xs { 0.0, -1e-300, -1e-20, -1e-9, -0.3465735902799726, -0.34657359027997264,
+                             -1.0397207708399179, -39.999, -40.0, -41.0, -700.0, -1e300 };
+    for (double x = -45.0; x < 0.0; x += 0.00731)
+        xs.push_back (x);
+    for (double x = -1e-3; x < -1e-15; x *= 0.9)
+        xs.push_back (x);
+    for (const double x : xs)
+    {
+        Pack p (x);
+        const double got = kd::tape::expm1NonPositive (p)[0];
+        const double want = std::expm1 (x);
+        ASSERT_NEAR (got, want, 2.0 * std::numeric_limits<double>::epsilon() * std::max (std::abs (want), 1e-300)) << x;
+    }
+    EXPECT_TRUE (std::isnan (kd::tape::expm1NonPositive (Pack (std::numeric_limits<double>::quiet_NaN()))[0]));
 }
 
 TEST (JilesAtherton, VectorStepFollowsThePlainEquations)
