@@ -1,6 +1,8 @@
 #include "RecordSide.h"
 
-#include "JilesAthertonLanes.h"
+#include "Hysteresis.h"
+
+#include <algorithm>
 
 namespace kd::tape
 {
@@ -24,20 +26,20 @@ void RecordChannel::reset() noexcept
 
 namespace
 {
-// Lanes 0..N-1 carry the channels, the remaining lanes the bias-only reference.
+// Lanes 0..N-1 carry the channels, the others the bias-only reference (a pair's fourth lane is
+// a spare copy of it).
 template <std::size_t N>
 void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator& bias,
                   MagneticsRecord<N>& mag, int steps) noexcept
 {
-    constexpr std::size_t kPacks = N / 2 + 1;
-    using Pack = LanePack<kPacks>;
-    const JilesAthertonLanes<kPacks> ja (mag.ja, mag.rate, mag.period);
+    constexpr std::size_t kLanes = N == 1 ? 2 : 4;
+    const HysteresisConstants constants (mag.ja, mag.rate, mag.period);
 
-    Pack m (mag.mb), h (mag.hb);
-    for (std::size_t c = 0; c < N; ++c)
+    double m[kLanes], h[kLanes];
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
     {
-        m[c] = mag.m[c];
-        h[c] = mag.h[c];
+        m[lane] = lane < N ? mag.m[lane] : mag.mb;
+        h[lane] = lane < N ? mag.h[lane] : mag.hb;
     }
 
     // The fields of all steps first: the equalisation does not depend on the tape, so only
@@ -57,11 +59,14 @@ void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator&
     std::array<std::array<double, kMaxSteps>, N> difference;
     for (std::size_t i = 0; i < std::size_t (steps); ++i)
     {
-        Pack field (biasField[i]);
-        for (std::size_t c = 0; c < N; ++c)
-            field[c] = channelField[c][i];
-        m = ja.step (m, h, field);
-        h = field;
+        double field[kLanes];
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            field[lane] = lane < N ? channelField[lane][i] : biasField[i];
+        if constexpr (N == 1)
+            hysteresisStep2 (constants, m, h, field);
+        else
+            hysteresisStep4 (constants, m, h, field);
+        std::copy (field, field + kLanes, h);
         for (std::size_t c = 0; c < N; ++c)
             difference[c][i] = m[c] - m[N];
     }

@@ -1,4 +1,5 @@
-#include "tape/JilesAthertonLanes.h"
+#include "tape/Hysteresis.h"
+#include "tape/LanePack.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,8 @@
 namespace
 {
 using kd::tape::JilesAtherton;
-using kd::tape::JilesAthertonLanes;
-using Pack = kd::tape::LanePack<1>;
+using kd::tape::HysteresisConstants;
+using Pack = kd::tape::LanePack<2, 1>;
 
 constexpr double kRate = 384000.0;
 
@@ -59,12 +60,10 @@ double plainStep (const JilesAtherton& ja, double rate, double period, double m,
 
 double fastStep (const JilesAtherton& ja, double m, double hPrev, double hNew)
 {
-    const JilesAthertonLanes<1> lanes (ja, kRate, 1.0 / kRate);
-    Pack pm (0.0), pPrev (0.0), pNew (0.0);
-    pm[0] = m;
-    pPrev[0] = hPrev;
-    pNew[0] = hNew;
-    return lanes.step (pm, pPrev, pNew)[0];
+    double lanes[2] = { m, 0.0 };
+    const double before[2] = { hPrev, 0.0 }, after[2] = { hNew, 0.0 };
+    kd::tape::hysteresisStep2 (HysteresisConstants (ja, kRate, 1.0 / kRate), lanes, before, after);
+    return lanes[0];
 }
 
 TEST (JilesAtherton, VectorExpm1IsWithinAFewUlp)
@@ -78,12 +77,11 @@ TEST (JilesAtherton, VectorExpm1IsWithinAFewUlp)
         xs.push_back (x);
     for (const double x : xs)
     {
-        Pack p (x);
-        const double got = kd::tape::expm1NonPositive (p)[0];
+        const double got = kd::tape::expm1NonPositive (Pack (x)).v[0][0];
         const double want = std::expm1 (x);
         ASSERT_NEAR (got, want, 2.0 * std::numeric_limits<double>::epsilon() * std::max (std::abs (want), 1e-300)) << x;
     }
-    EXPECT_TRUE (std::isnan (kd::tape::expm1NonPositive (Pack (std::numeric_limits<double>::quiet_NaN()))[0]));
+    EXPECT_TRUE (std::isnan (kd::tape::expm1NonPositive (Pack (std::numeric_limits<double>::quiet_NaN())).v[0][0]));
 }
 
 TEST (JilesAtherton, VectorStepFollowsThePlainEquations)
@@ -112,21 +110,38 @@ TEST (JilesAtherton, VectorStepFollowsThePlainEquations)
     }
 }
 
-TEST (JilesAtherton, LanesAreIndependentAndIdentical)
+TEST (JilesAtherton, EveryLaneAndInstructionSetGivesTheSameResult)
 {
-    // The same state and field give the same result in every lane of either pack size,
-    // whatever the other lanes hold.
+    // The same state and field give the same bits in every lane of the two- and four-lane
+    // steps, on SSE2 and on AVX2 (where this machine has it), whatever the other lanes hold.
     const JilesAtherton ja;
-    const double expected = fastStep (ja, 1000.0, 200.0, 260.0);
-    kd::tape::LanePack<2> m (-5000.0), hPrev (9000.0), hNew (8000.0);
-    for (std::size_t lane = 0; lane < 4; ++lane)
+    const HysteresisConstants k (ja, kRate, 1.0 / kRate);
+    struct Case
     {
-        auto mm = m, pp = hPrev, nn = hNew;
-        mm[lane] = 1000.0;
-        pp[lane] = 200.0;
-        nn[lane] = 260.0;
-        const auto out = JilesAthertonLanes<2> (ja, kRate, 1.0 / kRate).step (mm, pp, nn);
-        EXPECT_EQ (out[lane], expected) << lane;
+        double m, hPrev, hNew;
+    };
+    const Case cases[] = { { 1000.0, 200.0, 260.0 }, { -3e5, 1e4, -2e4 }, { 0.0, 0.0, 3.0 }, { 5e4, 33000.0, 32990.0 } };
+    for (const auto& c : cases)
+    {
+        const double expected = fastStep (ja, c.m, c.hPrev, c.hNew);
+        for (std::size_t lane = 0; lane < 4; ++lane)
+        {
+            double m[4] = { -5000.0, 7.0, 2e5, -1.0 }, hPrev[4] = { 9000.0, 1.0, -4e4, 0.0 }, hNew[4] = { 8000.0, 2.0, -3e4, 0.5 };
+            m[lane] = c.m;
+            hPrev[lane] = c.hPrev;
+            hNew[lane] = c.hNew;
+            double sse2[4], avx2[4];
+            std::copy (m, m + 4, sse2);
+            std::copy (m, m + 4, avx2);
+            kd::tape::detail::hysteresisStep4Sse2 (k, sse2, hPrev, hNew);
+            EXPECT_EQ (sse2[lane], expected) << lane;
+            if (kd::tape::detail::hasAvx2())
+            {
+                kd::tape::detail::hysteresisStep4Avx2 (k, avx2, hPrev, hNew);
+                for (std::size_t i = 0; i < 4; ++i)
+                    EXPECT_EQ (avx2[i], sse2[i]) << lane << " " << i;
+            }
+        }
     }
 }
 
