@@ -24,12 +24,6 @@ struct StockMagnetics
 // Stocks 0 "456", 1 "900", 2 "GP9", 3 "250"; any other index is stock 0.
 StockMagnetics stockMagnetics (int stock);
 
-// Advances a magnetisation m by one record step from field hPrev to hNew (fourth-order
-// Runge-Kutta of the Jiles-Atherton slope, stages running ahead from hNew along the field's
-// latest slope). The result is finite and within 4 Ms.
-double jilesAthertonStep (const JilesAtherton& ja, double rate, double period, double m,
-                          double hPrev, double hNew);
-
 // The magnetics the record steps integrate with: the stock's parameters, the record-side
 // rate, each channel's magnetisation and previous field, and one bias-only reference.
 template <std::size_t Channels>

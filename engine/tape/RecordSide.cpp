@@ -1,5 +1,9 @@
 #include "RecordSide.h"
 
+#include "Hysteresis.h"
+
+#include <algorithm>
+
 namespace kd::tape
 {
 void RecordChannel::prepare (double fs, int phases)
@@ -22,26 +26,62 @@ void RecordChannel::reset() noexcept
 
 namespace
 {
+// Lanes 0..N-1 carry the channels, the others the bias-only reference (a pair's fourth lane is
+// a spare copy of it).
 template <std::size_t N>
 void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator& bias,
                   MagneticsRecord<N>& mag, int steps) noexcept
 {
-    for (int i = 0; i < steps; ++i)
+    constexpr std::size_t kLanes = N == 1 ? 2 : 4;
+    const HysteresisConstants constants (mag.ja, mag.rate, mag.period);
+
+    double m[kLanes], h[kLanes];
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
     {
-        const double hb = bias.next();
-        std::array<double, N> h;
-        for (std::size_t c = 0; c < N; ++c)
-            h[c] = channels[c]->eq.process (channels[c]->interpolator.at (i)) + hb;
-
-        for (std::size_t c = 0; c < N; ++c)
-            mag.m[c] = jilesAthertonStep (mag.ja, mag.rate, mag.period, mag.m[c], mag.h[c], h[c]);
-        mag.mb = jilesAthertonStep (mag.ja, mag.rate, mag.period, mag.mb, mag.hb, hb);
-        mag.h = h;
-        mag.hb = hb;
-
-        for (std::size_t c = 0; c < N; ++c)
-            channels[c]->ring.write (std::uint32_t (i), channels[c]->deemphasis.process (mag.m[c] - mag.mb));
+        m[lane] = lane < N ? mag.m[lane] : mag.mb;
+        h[lane] = lane < N ? mag.h[lane] : mag.hb;
     }
+
+    // The fields of all steps first: the equalisation does not depend on the tape, so only
+    // the hysteresis chain below is sequential from step to step.
+    constexpr int kMaxSteps = 32;
+    std::array<double, kMaxSteps> biasField;
+    std::array<std::array<double, kMaxSteps>, N> channelField;
+    for (int i = 0; i < steps; ++i)
+        biasField[std::size_t (i)] = bias.next();
+    for (std::size_t c = 0; c < N; ++c)
+    {
+        channels[c]->interpolator.atEvery (channelField[c].data());
+        for (std::size_t i = 0; i < std::size_t (steps); ++i)
+            channelField[c][i] = channels[c]->eq.process (channelField[c][i]) + biasField[i];
+    }
+
+    std::array<std::array<double, kMaxSteps>, N> difference;
+    for (std::size_t i = 0; i < std::size_t (steps); ++i)
+    {
+        double field[kLanes];
+        for (std::size_t lane = 0; lane < kLanes; ++lane)
+            field[lane] = lane < N ? channelField[lane][i] : biasField[i];
+        if constexpr (N == 1)
+            hysteresisStep2 (constants, m, h, field);
+        else
+            hysteresisStep4 (constants, m, h, field);
+        std::copy (field, field + kLanes, h);
+        for (std::size_t c = 0; c < N; ++c)
+            difference[c][i] = m[c] - m[N];
+    }
+
+    for (std::size_t c = 0; c < N; ++c)
+        for (std::size_t i = 0; i < std::size_t (steps); ++i)
+            channels[c]->ring.write (std::uint32_t (i), channels[c]->deemphasis.process (difference[c][i]));
+
+    for (std::size_t c = 0; c < N; ++c)
+    {
+        mag.m[c] = m[c];
+        mag.h[c] = h[c];
+    }
+    mag.mb = m[N];
+    mag.hb = h[N];
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -31,6 +32,26 @@ public:
         for (std::uint32_t j = 0; j < kTaps; ++j)
             sum += taps[j] * ring_[(index_ - j) & kMask];
         return sum;
+    }
+
+    // at (p) for p = 0..phases-1 into out, the phases' sums run side by side (8 phases: the
+    // record side's factor; other counts take one phase at a time).
+    void atEvery (double* out) const noexcept
+    {
+        if (phases_ != 8)
+        {
+            for (int p = 0; p < phases_; ++p)
+                out[p] = at (p);
+            return;
+        }
+        std::array<double, 8> sum {};
+        for (std::uint32_t j = 0; j < kTaps; ++j)
+        {
+            const double x = ring_[(index_ - j) & kMask];
+            for (std::size_t p = 0; p < 8; ++p)
+                sum[p] += coefficients_[p * kTaps + j] * x;
+        }
+        std::copy (sum.begin(), sum.end(), out);
     }
 
     void clear() noexcept;

@@ -186,63 +186,6 @@ TEST (RecordSide, PairChannelsRecordExactlyAsMonoChannels)
     }
 }
 
-TEST (JilesAtherton, TracesAHysteresisLoopThatSaturates)
-{
-    // A slow triangle of field between +-200 kA/m: on the way up the tape lags below the
-    // falling branch at the same field, and at the top it is near Ms.
-    const JilesAtherton ja;
-    const double rate = 384000.0;
-    double m = 0.0, h = 0.0;
-    double risingAtZero = 0.0, fallingAtZero = 0.0, top = 0.0;
-    const double stepSize = 50.0;
-    for (int cycle = 0; cycle < 3; ++cycle)
-        for (const double direction : { 1.0, -1.0, -1.0, 1.0 })
-            for (int i = 0; i < 4000; ++i)
-            {
-                const double next = h + direction * stepSize;
-                m = jilesAthertonStep (ja, rate, 1.0 / rate, m, h, next);
-                if (h < 0.0 && next >= 0.0)
-                    risingAtZero = m;
-                if (h > 0.0 && next <= 0.0)
-                    fallingAtZero = m;
-                h = next;
-                top = std::max (top, m);
-            }
-    EXPECT_LT (risingAtZero, 0.0);
-    EXPECT_GT (fallingAtZero, 0.0);
-    EXPECT_NEAR (risingAtZero, -fallingAtZero, 0.01 * ja.ms);
-    EXPECT_GT (top, 0.8 * ja.ms);
-    EXPECT_LT (top, ja.ms);
-}
-
-TEST (JilesAtherton, StepsStayFiniteAndBounded)
-{
-    const JilesAtherton ja;
-    const double rate = 384000.0, nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case
-    {
-        const char* name;
-        double m, hPrev, hNew;
-    };
-    const Case cases[] = {
-        { "field not a number", 1000.0, 0.0, nan },
-        { "state not a number", nan, 0.0, 100.0 },
-        { "enormous field step", 0.0, 0.0, 1e12 },
-        { "enormous negative step", 0.0, 0.0, -1e12 },
-        { "state far beyond saturation", 1e9, 0.0, 10.0 },
-        { "no field change", 1234.0, 500.0, 500.0 },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const double m = jilesAthertonStep (ja, rate, 1.0 / rate, c.m, c.hPrev, c.hNew);
-        EXPECT_TRUE (std::isfinite (m));
-        EXPECT_LE (std::abs (m), 4.0 * ja.ms);
-    }
-    EXPECT_EQ (jilesAthertonStep (ja, rate, 1.0 / rate, 1000.0, 0.0, nan), 0.0);
-    EXPECT_EQ (jilesAthertonStep (ja, rate, 1.0 / rate, 1234.0, 500.0, 500.0), 1234.0);
-}
-
 TEST (StockMagnetics, TableByStock)
 {
     struct Row

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Magnetics.h"
+
+namespace kd::tape
+{
+// What one record step of the Jiles-Atherton hysteresis needs, formed once per sample.
+struct HysteresisConstants
+{
+    double ms, invA, alphaOverA, msOverA, alpha, c, kc, ca;
+    double rate, period; // record-side rate and its period
+
+    HysteresisConstants (const JilesAtherton& ja, double recordRate, double recordPeriod) noexcept
+        : ms (ja.ms),
+          invA (1.0 / ja.a),
+          alphaOverA (ja.alpha / ja.a),
+          msOverA (ja.ms / ja.a),
+          alpha (ja.alpha),
+          c (ja.c),
+          kc ((1.0 - ja.c) * ja.k),
+          ca (ja.c * ja.alpha),
+          rate (recordRate),
+          period (recordPeriod)
+    {
+    }
+};
+
+// One record step for independent magnetisations side by side: m[i] moves from field hPrev[i]
+// to hNew[i]. Every lane runs the same operations whatever the instruction set, so a channel and
+// the bias-only reference fed the same field stay bit-identical, and results do not depend on
+// the machine. Two lanes: a mono channel and its reference; four: a pair and its reference.
+void hysteresisStep2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept;
+void hysteresisStep4 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept;
+
+namespace detail
+{
+// The four-lane step as SSE2 (any x86-64) and as AVX2; hysteresisStep4 takes the AVX2 one
+// where the processor has it.
+void hysteresisStep4Sse2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept;
+void hysteresisStep4Avx2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept;
+bool hasAvx2() noexcept;
+} // namespace detail
+} // namespace kd::tape
