@@ -44,7 +44,8 @@ void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator&
 
     // The fields of all steps first: the equalisation does not depend on the tape, so only
     // the hysteresis chain below is sequential from step to step.
-    constexpr int kMaxSteps = 32;
+    constexpr int kMaxSteps = 32; // the largest oversampling factor
+    steps = std::clamp (steps, 0, kMaxSteps);
     std::array<double, kMaxSteps> biasField;
     std::array<std::array<double, kMaxSteps>, N> channelField;
     for (int i = 0; i < steps; ++i)
