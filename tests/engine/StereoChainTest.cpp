@@ -154,6 +154,33 @@ TEST (StereoChain, CeilingEngagesOnlyFarOffSpeedAndReturnsToExactlyOne)
     }
 }
 
+TEST (StereoChain, ANewRateSoundsAsAPairStartedAtThatRate)
+{
+    // After a host rate change at the same speed, curve and stock the equalisation must be the
+    // new rate's, not the old rate's shelves running at the new rate.
+    PairRig moved (kd::test::defaultLikeRecord(), 44100.0);
+    for (long n = 0; n < 2000; ++n)
+        moved.step (music (n, 44100.0), -music (n, 44100.0));
+    moved.chain.prepare (96000.0);
+    moved.chain.setParams (moved.params, true, true);
+
+    // The fresh pair holds the same record before its prepare, so that its smoothed controls
+    // start where the moved pair's do.
+    StereoChain fresh;
+    fresh.setParams (moved.params, true, true);
+    fresh.prepare (96000.0);
+    fresh.setParams (moved.params, true, true);
+    for (long n = 0; n < moved.samples (0.5); ++n)
+    {
+        const double x = music (n, 96000.0);
+        const auto [a1, b1] = moved.step (x, 0.5 * x);
+        double a2 = 0.0, b2 = 0.0;
+        fresh.processSample (x, 0.5 * x, a2, b2);
+        ASSERT_EQ (a1, a2) << n;
+        ASSERT_EQ (b1, b2) << n;
+    }
+}
+
 TEST (StereoChain, SharedMagneticsFollowStockAndRate)
 {
     PairRig rig;
