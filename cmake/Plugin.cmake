@@ -47,3 +47,11 @@ target_link_libraries(KELDRA
 
 set(KELDRA_VST3_BUNDLE ${CMAKE_BINARY_DIR}/KELDRA_artefacts/${CMAKE_BUILD_TYPE}/VST3/KELDRA.vst3)
 set(KELDRA_APP_BINARY ${CMAKE_BINARY_DIR}/KELDRA_artefacts/${CMAKE_BUILD_TYPE}/Standalone/KELDRA)
+
+# Test and benchmark executables that link the plug-in's shared code directly, as the plug-in does.
+function(keldra_link_shared_code target)
+    target_link_libraries(${target} PRIVATE KELDRA)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}
+        $<TARGET_PROPERTY:KELDRA,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:KELDRA,COMPILE_DEFINITIONS>)
+endfunction()

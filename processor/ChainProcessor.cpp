@@ -1,21 +1,84 @@
 #include "ChainProcessor.h"
 
 #include "FactoryPresets.h"
+#include "Latency.h"
+#include "Log.h"
+#include "SessionHeader.h"
 
 #include "editor/WebRackEditor.h"
+
+#include <cmath>
 
 ChainProcessor::ChainProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "KELDRA", createLayout()),
+      reels ([this] { triggerAsyncUpdate(); }),
       raw (apvts)
 {
+    vspdAtHundred = std::abs (raw.vspd->load() - 100.0f) <= 0.001f;
+    apvts.addParameterListener ("vspd", this);
+    liveOn = raw.live->load() > 0.5f;
+    liveLogged = liveOn ? 1 : 0;
+    apvts.addParameterListener ("live", this);
+
     kd::applyFactoryPreset (apvts, kd::kFactory[0]);
     capturePresetBase ("* Default", false);
 }
 
-void ChainProcessor::prepareToPlay (double, int) {}
+ChainProcessor::~ChainProcessor()
+{
+    apvts.removeParameterListener ("vspd", this);
+    apvts.removeParameterListener ("live", this);
+    stopTimer();
+    depthFade = {};
+    mixFade = {};
+    reels.dropAll(); // joins a preparation, which would post to this processor
+    cancelPendingUpdate();
+}
 
+int ChainProcessor::activeEngines() const
+{
+    return getMainBusNumOutputChannels() >= 2 ? 2 : 1;
+}
+
+void ChainProcessor::prepareToPlay (double rate, int samplesPerBlock)
+{
+    const std::scoped_lock lock (messageLock);
+    sampleRate = rate;
+
+    // Preparing drops every reel pointer; no block runs now, so the memory goes at once.
+    engine1.prepare (rate);
+    engine2.prepare (rate);
+    reels.dropAll();
+    reelReleasePending = 0;
+    lastReserveCount = 0;
+    lockSeen = false;
+    engineCount = activeEngines();
+
+    fillParams (params);
+    giveEnginesParams();
+
+    if (! vspdAtHundred)
+        allocateReels (false);
+
+    const int latency = (int) engine1.latencySamples();
+    latencyWanted = latency;
+    latencyReported = latency;
+    setLatencySamples (latency);
+
+    // Room for the longest latency this rate can report (the slowest tape speed).
+    kd::ChainEngine::Params slowest;
+    slowest.ips = kd::def::ipsTable[0];
+    dryDelay.prepare (getTotalNumOutputChannels(), (int) std::lround (kd::latencySeconds (slowest, rate) * rate));
+
+    const juce::PluginHostType host;
+    const auto hostFile = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileNameWithoutExtension();
+    for (const auto& line : kd::sessionHeader (wrapperType, host.getHostDescription(), hostFile, rate, samplesPerBlock))
+        kd::Log::get().write (line);
+}
+
+// Engine buffers and reels stay until the next prepareToPlay or destruction.
 void ChainProcessor::releaseResources() {}
 
 bool ChainProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -23,10 +86,6 @@ bool ChainProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const auto& out = layouts.getMainOutputChannelSet();
     return out == layouts.getMainInputChannelSet()
         && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
-}
-
-void ChainProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
 }
 
 juce::AudioProcessorEditor* ChainProcessor::createEditor() { return new WebRackEditor (*this); }

@@ -1,34 +1,51 @@
 #pragma once
 
 #include "ChainEngine.h"
+#include "DryDelay.h"
+#include "HostPosition.h"
+#include "LogDrain.h"
 #include "RawParams.h"
+#include "RealTime.h"
+#include "ReelStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 
 // The audio processor: the host's and the app's view of the machine.
-class ChainProcessor final : public juce::AudioProcessor
+//
+// Threads: the host's audio thread runs processBlock and processBlockBypassed; everything else is
+// message-side work. On Linux that work can arrive on two threads at once (the host's UI thread
+// and the plug-in's own message thread), so it runs under `messageLock`, which the audio thread
+// never takes. The two sides meet only in atomics.
+class ChainProcessor final : public juce::AudioProcessor,
+                             private juce::AudioProcessorValueTreeState::Listener,
+                             private juce::AsyncUpdater,
+                             private juce::Timer
 {
 public:
     ChainProcessor();
+    ~ChainProcessor() override;
 
+    const juce::String getName() const override { return "KELDRA"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) KD_NONBLOCKING override;
     using AudioProcessor::processBlock;
-
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) KD_NONBLOCKING override;
+    using AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override { return 6.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
-    const juce::String getName() const override { return "KELDRA"; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-
+    // One program, the rig the plug-in starts from; presets live in the editor.
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -37,6 +54,7 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // The 50 host parameters in their fixed order.
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
@@ -67,24 +85,136 @@ public:
     // A preset file's stem: a legal file name without leading dots, tildes or blanks.
     static juce::String presetFileName (const juce::String& name);
 
+    // The two null commands: true is the KELDRA jump onto the null, false is ZERO CHASE, a ride
+    // onto it. Message thread.
+    void nullpoint (bool jump);
+
+    // Engine 1 (left) or 2 (right), to read between blocks.
+    const kd::ChainEngine& engine (int index) const { return index == 0 ? engine1 : engine2; }
+
+    // Replaces how reel memory is had (tests force a failure with it).
+    void setReelAllocator (kd::ReelStore::Allocate allocate);
+
     juce::AudioProcessorValueTreeState apvts;
 
     // The real value of every parameter when the named preset was last loaded or saved.
     std::map<juce::String, float> presetBase;
     juce::String presetBaseName;
 
-    std::atomic<int> learnedCC { -1 }; // MIDI controller for the MANUAL sweep, -1 none
+    std::atomic<int> learnedCC { -1 };      // MIDI controller for the MANUAL sweep, -1 none
+    std::atomic<bool> learnArmed { false }; // the next controller becomes the learned one
+
+    // Readouts, one store each per block.
+    std::atomic<double> meterIps { 15.0 }, meterDelay { 93.75 }, meterErr { 0.0 };
+    std::atomic<bool> meterLock { false };
+    std::atomic<double> nullParkMs { 93.75 }, offsetTargetMs { 0.0 }, backlogMs { 0.0 };
+    std::atomic<double> meterLiveMs { 0.0 }, meterThumb { 0.0 }, meterThumbHard { 0.0 };
+    std::atomic<int> autoChaseCount { 0 }; // automatic ZERO CHASE presses so far
+
+    // Requests to the audio thread, each served once by the next block.
+    std::atomic<bool> jamRequest { false }, windRequest { false }, offsetSnapRequest { false };
+
+    // Audio blocks run so far; the message side reads it to know what the audio thread has finished.
+    std::atomic<std::uint64_t> blockCounter { 0 };
+    // Latency the audio thread computed, and the one last given to the host.
+    std::atomic<int> latencyWanted { 0 }, latencyReported { 0 };
 
 private:
+    struct AutoZeroFade
+    {
+        juce::RangedAudioParameter* parameter = nullptr;
+        float from = 0.0f, to = 0.0f, last = 0.0f;
+        bool active = false;
+    };
+
+    // An engine's reel pointer, for the reel store.
+    struct EngineReel final : kd::ReelStore::Slot
+    {
+        explicit EngineReel (kd::ChainEngine& e) : engine (e) {}
+        bool hasReel() const override;
+        void attach (float* storage, std::size_t samples) override;
+        void detach() override;
+        kd::ChainEngine& engine;
+    };
+
+    // Parameter listener ("vspd", "live"); may run on the audio thread.
+    void parameterChanged (const juce::String& id, float value) KD_NONBLOCKING override;
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    // Audio thread.
+    void readMidi (const juce::MidiBuffer& midi) KD_NONBLOCKING;
+    void followPlayHead (int numSamples) KD_NONBLOCKING;
+    void takeRequests() KD_NONBLOCKING;
+    void giveEnginesParams() KD_NONBLOCKING;
+    void runStereo (juce::AudioBuffer<float>& buffer) KD_NONBLOCKING;
+    void runMono (juce::AudioBuffer<float>& buffer) KD_NONBLOCKING;
+    void afterSamples() KD_NONBLOCKING;
+    void publishNullTargets (const kd::ChainEngine::Params& p) KD_NONBLOCKING;
+    void quarantine (juce::AudioBuffer<float>& buffer) KD_NONBLOCKING;
+    void requestUpdate() KD_NONBLOCKING;
+
+    // Message side, under messageLock.
+    int activeEngines() const;
+    void allocateReels (bool announce);
+    void logReelAllocation (bool failed);
+    void serveReels();
+    void moveByHand (const char* id, float normalised);
+    void setByHand (juce::RangedAudioParameter& parameter, float realValue);
+    void startFades();
+    void autoZeroStep();
+    void logLiveChange();
+
     // Every bulk change of the rig (state chunk, rig text, preset, reset) runs through here:
-    // all parameters to their defaults, then `change`. One place to mark such applies, so that
-    // reactions meant for a single move can tell them apart.
+    // all parameters to their defaults, then `change`. Marked as such, so that the reactions
+    // meant for a hand on "vspd" stay quiet while a rig is restored.
     void applyRig (const std::function<void()>& change);
 
     // Puts a tree from outside in place of the parameter state (type already checked).
     void replaceParamState (juce::ValueTree tree);
 
+    std::recursive_mutex messageLock;
+
+    juce::SharedResourcePointer<kd::LogDrain> logDrain;
+    kd::ChainEngine engine1, engine2;
+    EngineReel reel1 { engine1 }, reel2 { engine2 };
+    kd::ReelStore reels;
+
+    kd::ChainEngine::Params params;
     kd::RawParams raw;
+
+    // Audio thread's own memory between blocks.
+    kd::HostPosition hostPosition;
+    int lastTcSource = -1;
+    std::uint64_t lastReserveCount = 0;
+    bool lockSeen = false;
+    kd::DryDelay dryDelay;
+
+    // MIDI moves waiting for the message side.
+    std::atomic<int> heldNote { -1 };
+    std::atomic<float> midiPressure { 0.0f }, ccValue { 0.0f };
+    std::atomic<bool> pressureChanged { false }, ccChanged { false };
+
+    // Vari-speed and LIVE, from the listener.
+    std::atomic<bool> reelRequest { false };
+    std::atomic<bool> vspdAtHundred { true };
+    std::atomic<bool> autoChaseWanted { false };  // back at 100: chase once engine 1 is home
+    std::atomic<bool> autoChaseRequest { false }; // engine 1 is home: chase now
+    std::atomic<bool> autoZeroRequest { false };
+    std::atomic<bool> bulkApply { false };        // a rig is being restored, not played
+    AutoZeroFade depthFade, mixFade;
+    int fadeTicks = 0;
+    std::atomic<bool> liveOn { false };
+    std::atomic<int> livePending { -1 };
+    int liveLogged = 0;
+
+    std::atomic<int> reelReleasePending { 0 };
+
+    juce::uint32 lastKeldraPress = 0;
+    bool lastKeldraPressValid = false;
+
+    double sampleRate = 48000.0; // message side's copy of the prepared rate
+    std::atomic<int> engineCount { 2 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainProcessor)
 };

@@ -36,9 +36,16 @@ juce::ValueTree rigTreeFrom (const std::unique_ptr<juce::XmlElement>& xml)
 
 void ChainProcessor::applyRig (const std::function<void()>& change)
 {
+    const std::scoped_lock lock (messageLock);
+    bulkApply = true;
     for (auto* p : getParameters())
         p->setValueNotifyingHost (p->getDefaultValue());
     change();
+    bulkApply = false;
+    // A listener call on another thread may have slipped past the mark.
+    autoChaseWanted = false;
+    autoChaseRequest = false;
+    autoZeroRequest = false;
 }
 
 void ChainProcessor::replaceParamState (juce::ValueTree tree)
@@ -49,6 +56,7 @@ void ChainProcessor::replaceParamState (juce::ValueTree tree)
 
 void ChainProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const std::scoped_lock lock (messageLock);
     auto state = apvts.copyState();
     if (! state.isValid())
         return;
@@ -61,6 +69,7 @@ void ChainProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ChainProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const std::scoped_lock lock (messageLock);
     auto tree = rigTreeFrom (kd::readStateChunk (data, sizeInBytes));
     if (! tree.isValid())
         return;
@@ -83,6 +92,7 @@ juce::String ChainProcessor::paramStateXml()
 
 bool ChainProcessor::applyParamStateXml (const juce::String& text)
 {
+    const std::scoped_lock lock (messageLock);
     auto tree = rigTreeFrom (kd::parseUntrustedXml (text));
     if (! tree.isValid())
         return false;
@@ -95,12 +105,14 @@ bool ChainProcessor::applyParamStateXml (const juce::String& text)
 
 void ChainProcessor::resetParamsToDefault()
 {
+    const std::scoped_lock lock (messageLock);
     applyRig ([this] { kd::applyFactoryPreset (apvts, kd::kFactory[0]); });
     capturePresetBase ("* Default", false);
 }
 
 bool ChainProcessor::loadPreset (const juce::String& name)
 {
+    const std::scoped_lock lock (messageLock);
     std::function<void()> apply;
     if (name.startsWith ("* "))
     {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "NoDisplay.h"
+
 // VST3 hosting needs a message thread: this one.
 int main (int argc, char** argv)
 {
+    useNoDisplay();
     testing::InitGoogleTest (&argc, argv);
     juce::MessageManager::getInstance();
     const int result = RUN_ALL_TESTS();

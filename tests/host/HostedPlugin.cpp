@@ -1,6 +1,14 @@
 #include "HostedPlugin.h"
 
+#include "TestSignal.h"
+
 #include <gtest/gtest.h>
+
+namespace juce::detail
+{
+// The framework's own step of its message loop (juce_events on Linux).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce::detail
 
 HostedPlugin& HostedPlugin::get()
 {
@@ -37,5 +45,56 @@ bool HostedPlugin::prepare (juce::AudioPluginInstance& plugin, int channels, dou
         return false;
     plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
     plugin.prepareToPlay (sampleRate, blockSize);
+    return true;
+}
+
+juce::AudioProcessorParameter& HostedPlugin::parameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return *p;
+    throw std::runtime_error (("no parameter " + name).toStdString());
+}
+
+juce::AudioBuffer<float> HostedPlugin::play (juce::AudioPluginInstance& plugin, juce::int64 position, int numSamples,
+                                             int block, const std::function<void (juce::int64)>& beforeBlock)
+{
+    const int channels = plugin.getTotalNumOutputChannels();
+    juce::AudioBuffer<float> out (channels, numSamples);
+    juce::AudioBuffer<float> b (channels, block);
+    juce::MidiBuffer midi;
+    for (int done = 0; done < numSamples; done += block)
+    {
+        const int n = std::min (block, numSamples - done);
+        b.setSize (channels, n, false, false, true);
+        if (beforeBlock)
+            beforeBlock (position + done);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < n; ++i)
+                b.setSample (ch, i, testSignalAt (position + done + i, ch));
+        plugin.processBlock (b, midi);
+        for (int ch = 0; ch < channels; ++ch)
+            out.copyFrom (ch, done, b, ch, 0, n);
+    }
+    return out;
+}
+
+void HostedPlugin::runMessages (int milliseconds)
+{
+    runMessagesUntil ([] { return false; }, milliseconds);
+}
+
+bool HostedPlugin::runMessagesUntil (const std::function<bool()>& done, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        juce::Thread::sleep (1);
+    }
     return true;
 }

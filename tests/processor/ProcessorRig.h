@@ -1,0 +1,124 @@
+#pragma once
+
+#include "TestSignal.h"
+#include "processor/ChainProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+namespace juce::detail
+{
+// The framework's own step of its message loop (juce_events on Linux).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce::detail
+
+// Runs this thread's message loop (the tests' message thread) for a while.
+inline void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    do
+    {
+        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        juce::Thread::sleep (1);
+    } while (juce::Time::getMillisecondCounter() < end);
+}
+
+// Runs the message loop until `done` holds, or gives up after the time given.
+template <typename Condition>
+bool pumpUntil (Condition&& done, int milliseconds = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pumpMessages (2);
+    }
+    return true;
+}
+
+// What a host records from one parameter: values and change gestures.
+struct Recorder final : juce::AudioProcessorParameter::Listener
+{
+    explicit Recorder (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~Recorder() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { ++changes; }
+    void parameterGestureChanged (int, bool starting) override
+    {
+        if (starting)
+        {
+            ++begins;
+            balanced = balanced && ! open;
+            open = true;
+        }
+        else
+        {
+            ++ends;
+            balanced = balanced && open;
+            open = false;
+        }
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    int changes = 0, begins = 0, ends = 0;
+    bool open = false, balanced = true;
+};
+
+// A processor prepared for one layout and fed with noise, block by block, as a host would.
+class ProcessorRig
+{
+public:
+    explicit ProcessorRig (int channels = 2, double rate = 48000.0, int maxBlock = 512)
+        : sampleRate (rate)
+    {
+        const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        EXPECT_TRUE (processor.setBusesLayout (layout));
+        processor.setRateAndBufferSizeDetails (rate, maxBlock);
+        processor.prepareToPlay (rate, maxBlock);
+    }
+
+    // The host's way, as automation would: the parameter's real value.
+    void set (const char* id, float realValue)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueNotifyingHost (p->convertTo0to1 (realValue));
+    }
+
+    float value (const char* id) const { return processor.apvts.getRawParameterValue (id)->load(); }
+
+    static float inputAt (juce::int64 position, int channel) { return testSignalAt (position, channel); }
+
+    // Runs blocks of the given size; returns the output, channel by channel, in one buffer.
+    juce::AudioBuffer<float> run (int numSamples, int blockSize = 512)
+    {
+        const int channels = processor.getTotalNumOutputChannels();
+        juce::AudioBuffer<float> out (channels, numSamples);
+        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::MidiBuffer midi;
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            const int n = std::min (blockSize, numSamples - done);
+            block.setSize (channels, n, false, false, true);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    block.setSample (ch, i, inputAt (position + i, ch));
+            processor.processBlock (block, midi);
+            for (int ch = 0; ch < channels; ++ch)
+                out.copyFrom (ch, done, block, ch, 0, n);
+            position += n;
+        }
+        return out;
+    }
+
+    const double sampleRate;
+    ChainProcessor processor;
+    juce::int64 position = 0; // samples fed so far
+};
