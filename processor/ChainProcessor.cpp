@@ -48,8 +48,7 @@ void ChainProcessor::prepareToPlay (double rate, int samplesPerBlock)
     sampleRate = rate;
 
     // Preparing drops every reel pointer; no block runs now, so the memory goes at once.
-    engine1.prepare (rate);
-    engine2.prepare (rate);
+    chain.prepare (rate);
     reels.dropAll();
     reelReleasePending = 0;
     lastReserveCount = 0;
@@ -57,12 +56,12 @@ void ChainProcessor::prepareToPlay (double rate, int samplesPerBlock)
     engineCount = activeEngines();
 
     fillParams (params);
-    giveEnginesParams();
+    chain.setParams (params, raw.headL->load() > 0.5f, raw.headR->load() > 0.5f);
 
     if (! vspdAtHundred)
         allocateReels (false);
 
-    const int latency = (int) engine1.latencySamples();
+    const int latency = (int) chain.engine1.latencySamples();
     latencyWanted = latency;
     latencyReported = latency;
     setLatencySamples (latency);

@@ -5,8 +5,9 @@
 #include "HostPosition.h"
 #include "LogDrain.h"
 #include "RawParams.h"
-#include "RealTime.h"
+#include "RealtimeExemption.h"
 #include "ReelStore.h"
+#include "StereoChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -90,7 +91,7 @@ public:
     void nullpoint (bool jump);
 
     // Engine 1 (left) or 2 (right), to read between blocks.
-    const kd::ChainEngine& engine (int index) const { return index == 0 ? engine1 : engine2; }
+    const kd::ChainEngine& engine (int index) const { return index == 0 ? chain.engine1 : chain.engine2; }
 
     // Replaces how reel memory is had (tests force a failure with it).
     void setReelAllocator (kd::ReelStore::Allocate allocate);
@@ -146,7 +147,6 @@ private:
     void readMidi (const juce::MidiBuffer& midi) KD_NONBLOCKING;
     void followPlayHead (int numSamples) KD_NONBLOCKING;
     void takeRequests() KD_NONBLOCKING;
-    void giveEnginesParams() KD_NONBLOCKING;
     void runStereo (juce::AudioBuffer<float>& buffer) KD_NONBLOCKING;
     void runMono (juce::AudioBuffer<float>& buffer) KD_NONBLOCKING;
     void afterSamples() KD_NONBLOCKING;
@@ -176,8 +176,8 @@ private:
     std::recursive_mutex messageLock;
 
     juce::SharedResourcePointer<kd::LogDrain> logDrain;
-    kd::ChainEngine engine1, engine2;
-    EngineReel reel1 { engine1 }, reel2 { engine2 };
+    kd::StereoChain chain;
+    EngineReel reel1 { chain.engine1 }, reel2 { chain.engine2 };
     kd::ReelStore reels;
 
     kd::ChainEngine::Params params;

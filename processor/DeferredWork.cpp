@@ -107,7 +107,7 @@ void ChainProcessor::setReelAllocator (kd::ReelStore::Allocate allocate)
 void ChainProcessor::allocateReels (bool announce)
 {
     kd::ReelStore::Slot* const slots[] = { &reel1, &reel2 };
-    const double seconds = engine1.printStore().reelSeconds;
+    const double seconds = chain.engine1.printStore().reelSeconds;
     const double samples = std::trunc (seconds * sampleRate);
     if (! (samples > 255.0))
         return;
@@ -123,7 +123,7 @@ void ChainProcessor::logReelAllocation (bool failed)
         kd::Log::get().write ("EVENT  VARI-SPEED reel NOT allocated - out of memory; the machine stays on the working ring (no vari-speed backlog)");
         return;
     }
-    const double seconds = engine1.printStore().reelSeconds;
+    const double seconds = chain.engine1.printStore().reelSeconds;
     kd::Log::get().write ("EVENT  VARI-SPEED reel allocated - " + kd::fixedDecimals (seconds / 60.0, 1) + " min, "
                           + reelMegabytes (seconds, sampleRate) + " MB a channel");
 }
@@ -144,10 +144,10 @@ void ChainProcessor::serveReels()
     if (reels.waiting() > 0)
     {
         if (reels.freeDue (block))
-            kd::Log::get().write ("EVENT  VARI-SPEED reel freed - " + reelMegabytes (engine1.printStore().reelSeconds, sampleRate)
+            kd::Log::get().write ("EVENT  VARI-SPEED reel freed - " + reelMegabytes (chain.engine1.printStore().reelSeconds, sampleRate)
                                   + " MB a channel back, machine home for 10 s");
     }
-    else if (reel1.hasReel() && engine1.dwellTime() >= 10.0)
+    else if (reel1.hasReel() && chain.engine1.dwellTime() >= 10.0)
     {
         reels.detach (slots, count, block);
     }

@@ -137,8 +137,8 @@ void ChainProcessor::followPlayHead (int numSamples)
                 hostTime = *seconds;
         }
     }
-    engine1.setReferenceRunning (rolling);
-    engine2.setReferenceRunning (rolling);
+    chain.engine1.setReferenceRunning (rolling);
+    chain.engine2.setReferenceRunning (rolling);
 
     auto& log = kd::Log::get();
     const int source = (int) raw.tcsrc->load();
@@ -161,7 +161,7 @@ void ChainProcessor::followPlayHead (int numSamples)
     }
     if (const auto jump = hostPosition.follow (*hostTime, numSamples, sampleRate))
         log.hostJump = *jump;
-    for (auto* engine : { &engine1, &engine2 })
+    for (auto* engine : { &chain.engine1, &chain.engine2 })
     {
         if (std::abs (*hostTime - engine->referenceTime()) > 0.5)
             engine->requestJam();
@@ -174,7 +174,7 @@ void ChainProcessor::takeRequests()
     const bool wind = windRequest.exchange (false);
     const bool snap = offsetSnapRequest.exchange (false);
     const bool jam = jamRequest.exchange (false);
-    for (auto* engine : { &engine1, &engine2 })
+    for (auto* engine : { &chain.engine1, &chain.engine2 })
     {
         if (wind)
             engine->requestWind();
@@ -185,38 +185,28 @@ void ChainProcessor::takeRequests()
     }
 }
 
-void ChainProcessor::giveEnginesParams()
-{
-    // Each channel monitors off its own head.
-    auto left = params;
-    left.audioHeadRepro = raw.headL->load() > 0.5f;
-    engine1.setParams (left);
-    auto right = params;
-    right.audioHeadRepro = raw.headR->load() > 0.5f;
-    engine2.setParams (right);
-}
-
 void ChainProcessor::runStereo (juce::AudioBuffer<float>& buffer)
 {
-    giveEnginesParams();
-
+    chain.setParams (params, raw.headL->load() > 0.5f, raw.headR->load() > 0.5f);
     auto* l = buffer.getWritePointer (0);
     auto* r = buffer.getWritePointer (1);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        l[i] = (float) engine1.processSample (l[i]);
-        r[i] = (float) engine2.processSample (r[i]);
+        double outL = 0.0, outR = 0.0;
+        chain.processSample (l[i], r[i], outL, outR);
+        l[i] = (float) outL;
+        r[i] = (float) outR;
     }
 }
 
 void ChainProcessor::runMono (juce::AudioBuffer<float>& buffer)
 {
     params.audioHeadRepro = raw.headL->load() > 0.5f;
-    engine1.setParams (params);
+    chain.engine1.setParams (params);
 
     auto* x = buffer.getWritePointer (0);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
-        x[i] = (float) engine1.processSample (x[i]);
+        x[i] = (float) chain.engine1.processSample (x[i]);
 }
 
 void ChainProcessor::quarantine (juce::AudioBuffer<float>& buffer)
@@ -224,15 +214,14 @@ void ChainProcessor::quarantine (juce::AudioBuffer<float>& buffer)
     // A poisoned state would keep every later block poisoned: silence this one and start the
     // machine afresh. Resetting allocates nothing.
     buffer.clear();
-    engine1.reset();
-    engine2.reset();
+    chain.reset();
     kd::Log::get().nonFinite = true;
 }
 
 void ChainProcessor::afterSamples()
 {
     auto& log = kd::Log::get();
-    const auto& e1 = engine1;
+    const auto& e1 = chain.engine1;
 
     const int latency = (int) e1.latencySamples();
     latencyWanted = latency;
@@ -284,5 +273,5 @@ void ChainProcessor::publishNullTargets (const kd::ChainEngine::Params& p)
     const auto targets = kd::nullTargetsFor (p);
     nullParkMs = targets.parkMs;
     offsetTargetMs = targets.offsetMs;
-    backlogMs = 1000.0 * engine1.backlog();
+    backlogMs = 1000.0 * chain.engine1.backlog();
 }

@@ -4,7 +4,7 @@
 #include <juce_events/juce_events.h>
 
 // The processor's own cost per block: processBlock at 48 kHz stereo in 512-sample blocks,
-// against the bare engine pair running the same input with the same record.
+// against the bare stereo chain running the same input with the same record.
 
 namespace
 {
@@ -46,36 +46,37 @@ void processBlock (benchmark::State& state)
 }
 BENCHMARK (processBlock)->Unit (benchmark::kMicrosecond)->MinTime (3.0);
 
-void bareEngines (benchmark::State& state)
+void bareStereoChain (benchmark::State& state)
 {
     kd::ChainEngine::Params params;
     {
         const ChainProcessor processor; // the Default rig, as the processor fills it
         processor.fillParams (params);
     }
-    kd::ChainEngine left, right;
-    left.prepare (rate);
-    right.prepare (rate);
+    kd::StereoChain chain;
+    chain.prepare (rate);
     const auto input = noise();
     juce::AudioBuffer<float> b (2, block);
     int index = 0;
     for (auto _ : state)
     {
         copyBlock (b, input, index++);
-        left.setParams (params);
-        right.setParams (params);
+        const juce::ScopedNoDenormals noDenormals; // as the processor runs it
+        chain.setParams (params, true, true);
         auto* l = b.getWritePointer (0);
         auto* r = b.getWritePointer (1);
         for (int i = 0; i < block; ++i)
         {
-            l[i] = (float) left.processSample (l[i]);
-            r[i] = (float) right.processSample (r[i]);
+            double outL = 0.0, outR = 0.0;
+            chain.processSample (l[i], r[i], outL, outR);
+            l[i] = (float) outL;
+            r[i] = (float) outR;
         }
         benchmark::DoNotOptimize (l[0]);
     }
     state.SetItemsProcessed (state.iterations() * block);
 }
-BENCHMARK (bareEngines)->Unit (benchmark::kMicrosecond)->MinTime (3.0);
+BENCHMARK (bareStereoChain)->Unit (benchmark::kMicrosecond)->MinTime (3.0);
 } // namespace
 
 int main (int argc, char** argv)

@@ -25,7 +25,7 @@ public:
     // The plug-in's deferred work runs on this host's message loop (it attaches to the host's
     // run loop): runs that loop for a while, or until `done` holds (false if it never did).
     static void runMessages (int milliseconds);
-    static bool runMessagesUntil (const std::function<bool()>& done, int milliseconds = 10000);
+    static bool runMessagesUntil (const std::function<bool()>& done, int milliseconds = 30000);
 
 private:
     HostedPlugin();

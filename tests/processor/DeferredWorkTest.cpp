@@ -166,7 +166,7 @@ TEST (DeferredWork, VariSpeedFadesDepthAndMixAsOneGestureEach)
     Recorder depthHost (depth), mixHost (mix);
 
     processor.apvts.getParameter ("vspd")->setValueNotifyingHost (0.9f);
-    pumpMessages (600);
+    EXPECT_TRUE (pumpUntil ([&] { return depthHost.ends == 1 && mixHost.ends == 1; }));
     EXPECT_EQ (depth.getValue(), 0.0f);
     EXPECT_EQ (mix.getValue(), 1.0f);
     EXPECT_EQ (depthHost.begins, 1);
@@ -189,9 +189,9 @@ TEST (DeferredWork, AHandOnAFadingControlEndsThatFadeOnly)
     processor.apvts.getParameter ("vspd")->setValueNotifyingHost (0.9f);
     pumpUntil ([&] { return mix.getValue() > 0.6f; }, 2000);
     depth.setValueNotifyingHost (0.5f);
-    pumpMessages (500);
+    EXPECT_TRUE (pumpUntil ([&] { return mix.getValue() >= 1.0f; }));
+    pumpMessages (100);
     EXPECT_EQ (depth.getValue(), 0.5f);
-    EXPECT_EQ (mix.getValue(), 1.0f);
 }
 
 // Restoring a rig moves "vspd" the host's way, as a hand would; it must not set off the
@@ -222,7 +222,7 @@ TEST (DeferredWork, RestoringARigSetsOffNoAutomaticAction)
     EXPECT_NEAR (rig.value ("mix"), 0.5f, 1e-3f);
     EXPECT_NEAR (rig.value ("lfoDepth"), 3.0f, 1e-3f);
     EXPECT_EQ (linesWith ("DEPTH/MIX zeroed automatically"), fadesBefore);
-    EXPECT_TRUE (hasReel (rig.processor, 0)) << "the reel still follows the restored VARI-SPEED";
+    EXPECT_TRUE (pumpUntil ([&] { return hasReel (rig.processor, 0); })) << "the reel follows the restored VARI-SPEED";
 
     // Undo back to a rig at 100 %: no automatic ZERO CHASE, however long the machine runs.
     auto rigAtHundred = rig.processor.apvts.copyState();

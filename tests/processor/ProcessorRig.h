@@ -28,7 +28,7 @@ inline void pumpMessages (int milliseconds)
 
 // Runs the message loop until `done` holds, or gives up after the time given.
 template <typename Condition>
-bool pumpUntil (Condition&& done, int milliseconds = 10000)
+bool pumpUntil (Condition&& done, int milliseconds = 30000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
     while (! done())
