@@ -22,17 +22,12 @@ juce::String shortMs (double ms)
 } // namespace
 
 // The reel memory is the processor's own; the engine's print store only holds the pointer the
-// audio thread reads, published after its capacity.
+// audio thread reads.
 bool ChainProcessor::EngineReel::hasReel() const { return engine.printStore().reel.load (std::memory_order_acquire) != nullptr; }
 
-void ChainProcessor::EngineReel::attach (float* storage, std::size_t samples)
-{
-    auto& store = engine.printStore();
-    store.reelCapacity.store (samples, std::memory_order_relaxed);
-    store.reel.store (storage, std::memory_order_release);
-}
+void ChainProcessor::EngineReel::attach (float* storage, std::size_t samples) { engine.printStore().attachReel (storage, samples); }
 
-void ChainProcessor::EngineReel::detach() { engine.printStore().reel.store (nullptr, std::memory_order_release); }
+void ChainProcessor::EngineReel::detach() { engine.printStore().detachReel(); }
 
 void ChainProcessor::parameterChanged (const juce::String& id, float value)
 {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace kd::tape
 {
@@ -13,17 +12,14 @@ void PrintStore::prepare (double sampleRate)
     printRing.assign (length, 0.0);
     dryRing.assign (length, 0.0);
     reelSeconds = std::min (384000000.0 / (4.0 * sampleRate), 2000.0);
-    reel.store (nullptr, std::memory_order_release);
-    dropReel();
-    reelAllocFailed = false;
-    reelReleased = false;
+    detachReel();
+    reelCapacity.store (0, std::memory_order_relaxed);
 }
 
 void PrintStore::reset()
 {
     std::fill (printRing.begin(), printRing.end(), 0.0);
     std::fill (dryRing.begin(), dryRing.end(), 0.0);
-    std::fill (reelStorage.begin(), reelStorage.end(), 0.0f);
     printCount = 0;
     dryCount = 0;
     reelInUse = false;
@@ -123,58 +119,11 @@ std::size_t PrintStore::reelHeld() const
     return std::min (reelCapacity.load (std::memory_order_relaxed), reelFill);
 }
 
-bool PrintStore::attachReel()
+void PrintStore::attachReel (float* storage, std::size_t samples)
 {
-    reelReleased = false;
-    if (reel.load (std::memory_order_relaxed) != nullptr)
-        return true;
-
-    if (reelStorage.empty())
-    {
-        const double samples = std::trunc (reelSeconds * rate);
-        if (! (samples > 255.0))
-            return false;
-        try
-        {
-            reelStorage.assign (static_cast<std::size_t> (samples), 0.0f);
-        }
-        catch (const std::bad_alloc&)
-        {
-            dropReel();
-            reelAllocFailed = true;
-            return false;
-        }
-    }
-
-    // Storage detached but not yet freed may still be read by a running block; it is reused
-    // untouched, and the fill count restarting at 0 keeps its old contents unreadable.
-    reelCapacity.store (reelStorage.size(), std::memory_order_relaxed);
-    reelAllocFailed = false;
-    reel.store (reelStorage.data(), std::memory_order_release);
-    return true;
+    reelCapacity.store (samples, std::memory_order_relaxed);
+    reel.store (storage, std::memory_order_release);
 }
 
-bool PrintStore::detachReel()
-{
-    if (reel.load (std::memory_order_relaxed) == nullptr)
-        return false;
-    reel.store (nullptr, std::memory_order_release);
-    reelReleased = true;
-    return true;
-}
-
-bool PrintStore::freeReel()
-{
-    if (reel.load (std::memory_order_relaxed) != nullptr)
-        return false;
-    dropReel();
-    reelReleased = false;
-    return true;
-}
-
-void PrintStore::dropReel()
-{
-    std::vector<float>().swap (reelStorage);
-    reelCapacity.store (0, std::memory_order_relaxed);
-}
+void PrintStore::detachReel() { reel.store (nullptr, std::memory_order_release); }
 } // namespace kd::tape

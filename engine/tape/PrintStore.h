@@ -30,7 +30,7 @@ public:
     std::uint64_t printCount = 0;
     std::uint64_t dryCount = 0;
 
-    std::vector<float> reelStorage;
+    // The reel's memory belongs to whoever attaches it; the audio thread reaches it only here.
     std::atomic<float*> reel { nullptr };
     std::atomic<std::size_t> reelCapacity { 0 };
     double reelSeconds = 0.0;
@@ -38,13 +38,10 @@ public:
     bool reelInUse = false;
     std::size_t reelWriteIndex = 0;
     std::size_t reelFill = 0;
-    // The processor's own bookkeeping of the reel.
-    bool reelAllocFailed = false;
-    bool reelReleased = false;
 
     // Sizes both rings for the rate and drops any reel.
     void prepare (double sampleRate);
-    // Clears the rings, the reel's contents and every count.
+    // Clears the rings and every count; a reel's old contents stay unreadable, its fill restarting.
     void reset();
 
     void writeDry (double input);
@@ -64,15 +61,10 @@ public:
     // Samples of print history the reel holds for the audio head (0 without a reel in use).
     std::size_t reelHeld() const;
 
-    // Message thread. Attaches a reel of reelSeconds at the prepared rate, reusing storage that
-    // was detached but not yet freed; false when it is too short or memory cannot be had.
-    bool attachReel();
-    // Message thread. Withdraws the reel pointer; the storage stays until freeReel.
-    bool detachReel();
-    // Message thread, at least two blocks after detachReel. Refused while a reel is attached.
-    bool freeReel();
-
-private:
-    void dropReel();
+    // Message thread. Publishes `samples` floats of storage as the reel. The owner keeps the
+    // storage until the audio thread can no longer be reading it (two blocks after detachReel).
+    void attachReel (float* storage, std::size_t samples);
+    // Message thread. Withdraws the reel pointer.
+    void detachReel();
 };
 } // namespace kd::tape

@@ -279,11 +279,9 @@ TEST (Channel, VariSpeedRunSkipsAheadWithoutAReelAndFallsBehindWithOne)
     {
         EngineRig rig (kd::test::defaultLikeRecord(), longRunRate);
         auto& store = rig.engine.printStore();
-        if (c.reelSeconds > 0.0)
-        {
-            store.reelSeconds = c.reelSeconds;
-            ASSERT_TRUE (store.attachReel());
-        }
+        std::vector<float> reel (static_cast<std::size_t> (c.reelSeconds * longRunRate));
+        if (! reel.empty())
+            store.attachReel (reel.data(), reel.size());
         auto tone = [] (long n) { return tones (n, { 440.0 }, 0.2, longRunRate); };
         rig.params.variSpeed = 99.0;
         rig.params.dropSync = true;

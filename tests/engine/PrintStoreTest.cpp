@@ -37,8 +37,16 @@ protected:
     double ringLength() const { return static_cast<double> (store.printRing.size()); }
     double newest() const { return static_cast<double> (store.printCount) - 1.0; }
 
+    // A reel of the store's length at the rate, owned here as the processor owns its own.
+    void attachReel()
+    {
+        reelMemory.assign (static_cast<std::size_t> (store.reelSeconds * fs), 0.0f);
+        store.attachReel (reelMemory.data(), reelMemory.size());
+    }
+
     PrintKernel kernel;
     PrintStore store;
+    std::vector<float> reelMemory;
 };
 
 TEST (PrintStorePrepare, SizesRingsAndReelForTheRate)
@@ -57,14 +65,11 @@ TEST (PrintStorePrepare, SizesRingsAndReelForTheRate)
 
 TEST_F (PrintStoreTest, PrepareDropsTheReel)
 {
-    ASSERT_TRUE (store.attachReel());
-    EXPECT_EQ (store.reelStorage.size(), 2000000u);
-    store.reelAllocFailed = true;
+    attachReel();
+    EXPECT_EQ (store.reelCapacity.load(), 2000000u);
     store.prepare (fs);
     EXPECT_EQ (store.reel.load(), nullptr);
-    EXPECT_TRUE (store.reelStorage.empty());
     EXPECT_EQ (store.reelCapacity.load(), 0u);
-    EXPECT_FALSE (store.reelAllocFailed);
 }
 
 TEST (PrintStoreDry, WholeSampleLatencyIsAnExactDelay)
@@ -124,7 +129,7 @@ TEST_F (PrintStoreTest, EarlyOrUndefinedPositionsAreSilent)
 TEST_F (PrintStoreTest, ReadsComeFromRingThenReelThenSilence)
 {
     print (1000);
-    ASSERT_TRUE (store.attachReel());
+    attachReel();
     print (static_cast<std::uint64_t> (3 * ringLength()));
     const double firstOnReel = 1000.0;
 
@@ -159,20 +164,20 @@ TEST_F (PrintStoreTest, OlderThanTheRingWithoutReelIsSilent)
 TEST_F (PrintStoreTest, ReelHoldsPrintSampleKAtSlotKModLength)
 {
     print (777);
-    ASSERT_TRUE (store.attachReel());
+    attachReel();
     print (5000);
     const auto length = store.reelCapacity.load();
     EXPECT_EQ (store.reelFill, 5000u);
     EXPECT_EQ (store.reelHeld(), 5000u);
     for (std::uint64_t k = 777; k < 5777; k += 97)
-        EXPECT_EQ (store.reelStorage[k % length], static_cast<float> (tape (k))) << k;
-    EXPECT_EQ (store.reelStorage[776 % length], 0.0f);
+        EXPECT_EQ (reelMemory[k % length], static_cast<float> (tape (k))) << k;
+    EXPECT_EQ (reelMemory[776 % length], 0.0f);
 }
 
 // The same tape read while it is in the ring and again once only the reel holds it.
 TEST_F (PrintStoreTest, RingReadAndReelReadAgree)
 {
-    ASSERT_TRUE (store.attachReel());
+    attachReel();
     print (1000);
     const double p = 500.375;
     const double fromRing = store.readPrint (p, kernel);
@@ -184,43 +189,27 @@ TEST_F (PrintStoreTest, RingReadAndReelReadAgree)
 
 TEST_F (PrintStoreTest, DetachedReelIsNoLongerRead)
 {
-    ASSERT_TRUE (store.attachReel());
+    attachReel();
     print (static_cast<std::uint64_t> (2 * ringLength()));
     const double old = 2000.5;
     ASSERT_NE (store.readPrint (old, kernel), 0.0);
 
-    ASSERT_TRUE (store.detachReel());
-    EXPECT_TRUE (store.reelReleased);
+    store.detachReel();
     print (1);
     EXPECT_FALSE (store.reelInUse);
     EXPECT_EQ (store.reelFill, 0u);
     EXPECT_EQ (store.reelHeld(), 0u);
     EXPECT_EQ (store.readPrint (old, kernel), 0.0);
 
-    // Attached again before it was freed: the same storage, but its old tape stays unreadable.
-    const float* storage = store.reelStorage.data();
-    ASSERT_TRUE (store.attachReel());
-    EXPECT_FALSE (store.reelReleased);
-    EXPECT_EQ (store.reel.load(), storage);
+    // Attached again with the same storage: its old tape stays unreadable.
+    store.attachReel (reelMemory.data(), reelMemory.size());
     print (static_cast<std::uint64_t> (ringLength()));
     EXPECT_EQ (store.readPrint (old, kernel), 0.0);
 }
 
-TEST_F (PrintStoreTest, ReelIsFreedOnlyOnceDetached)
-{
-    ASSERT_TRUE (store.attachReel());
-    EXPECT_FALSE (store.freeReel());
-    EXPECT_FALSE (store.reelStorage.empty());
-    ASSERT_TRUE (store.detachReel());
-    EXPECT_TRUE (store.freeReel());
-    EXPECT_TRUE (store.reelStorage.empty());
-    EXPECT_EQ (store.reelCapacity.load(), 0u);
-    EXPECT_FALSE (store.reelReleased);
-}
-
 TEST_F (PrintStoreTest, ResetClearsTapeAndCounts)
 {
-    ASSERT_TRUE (store.attachReel());
+    attachReel();
     print (3000);
     store.writeDry (1.0);
     store.reset();
@@ -228,10 +217,15 @@ TEST_F (PrintStoreTest, ResetClearsTapeAndCounts)
     EXPECT_EQ (store.dryCount, 0u);
     EXPECT_FALSE (store.reelInUse);
     EXPECT_EQ (store.reelFill, 0u);
-    for (std::size_t k = 0; k < 3000; ++k)
-        ASSERT_EQ (store.reelStorage[k], 0.0f);
     for (double v : store.printRing)
         ASSERT_EQ (v, 0.0);
     EXPECT_EQ (store.dryRing[0], 0.0);
+
+    // The reel's memory keeps the old tape (zeroing hundreds of MB has no place on the audio
+    // thread); the reel counts as holding only what is printed after the reset.
+    ASSERT_NE (reelMemory[1000], 0.0f);
+    EXPECT_EQ (store.reelHeld(), 0u);
+    print (100);
+    EXPECT_EQ (store.reelHeld(), 100u);
 }
 } // namespace
