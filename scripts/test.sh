@@ -3,6 +3,6 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/build.sh"
-ctest --test-dir "$ROOT/build" --output-on-failure -j "${KELDRA_JOBS:-$(nproc)}"
 # The audio path once more, under RealtimeSanitizer.
 "$ROOT/scripts/realtime-check.sh"
+ctest --test-dir "$ROOT/build" --output-on-failure -j "${KELDRA_JOBS:-$(nproc)}"
