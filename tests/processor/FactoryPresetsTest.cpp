@@ -196,3 +196,69 @@ TEST (FillParams, LeavesTheAudioHeadAndFixedFieldsAlone)
     EXPECT_TRUE (params.audioHeadRepro);
     EXPECT_EQ (params.headGap, 2.0);
 }
+
+// Every mapped number set at once to a value no other holds, so a field fed from the wrong
+// parameter shows, even where two parameters share a default (bias and range, level and outmix).
+TEST (FillParams, EachNumberFieldReadsItsOwnParameter)
+{
+    using Params = kd::ChainEngine::Params;
+    const struct
+    {
+        const char* id;
+        float value;
+        double Params::* field;
+        double expected;
+    } numbers[] = {
+        { "sweep", -0.3f, &Params::sweep, -0.3 },        { "park", 250.0f, &Params::park, 250.0 },
+        { "regen", 0.61f, &Params::feedback, 0.61 },     { "outmix", 0.21f, &Params::outMix, 0.21 },
+        { "level", 0.33f, &Params::inputLevel, 0.33 },   { "lfoDepth", 7.5f, &Params::depth, 7.5 },
+        { "lfoRate", 3.3f, &Params::rate, 3.3 },         { "waveform", 0.27f, &Params::waveform, 0.27 },
+        { "offset", 123.0f, &Params::offset, 0.123 },    { "lockWin", 17.0f, &Params::lockWin, 17.0 },
+        { "servo", 2.5f, &Params::servo, 2.5 },          { "range", 0.81f, &Params::maxBend, 0.81 },
+        { "vspd", 72.0f, &Params::variSpeed, 72.0 },     { "bias", 0.37f, &Params::bias, 0.37 },
+        { "drive", 2.2f, &Params::drive, 2.2 },          { "wow", 0.11f, &Params::wow, 0.11 },
+        { "flutter", 0.13f, &Params::flutter, 0.13 },    { "scrape", 0.17f, &Params::scrape, 0.17 },
+        { "noise", 0.19f, &Params::noise, 0.19 },        { "thumb", 0.23f, &Params::thumbLight, 0.23 },
+        { "thumbhard", 0.29f, &Params::thumbHeavy, 0.29 }, { "mix", 0.41f, &Params::mix, 0.41 },
+    };
+
+    ChainProcessor processor;
+    for (const auto& n : numbers)
+    {
+        auto* parameter = processor.apvts.getParameter (n.id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (n.value));
+    }
+    Params params;
+    processor.fillParams (params);
+    for (const auto& n : numbers)
+        EXPECT_NEAR (params.*n.field, n.expected, 2e-6 * std::max (1.0, std::abs (n.expected))) << n.id;
+}
+
+// Flipping one switch flips its own field and no other.
+TEST (FillParams, EachSwitchMovesOnlyItsOwnField)
+{
+    using Params = kd::ChainEngine::Params;
+    const std::pair<const char*, bool Params::*> switches[] = {
+        { "x2", &Params::x2 },          { "memory", &Params::memory },   { "hicut", &Params::hiCut },
+        { "fbinv", &Params::fbInv },    { "dlyinv", &Params::dlyInv },   { "rpt", &Params::repeat },
+        { "power", &Params::pcmOff },   { "envinv", &Params::envInv },   { "clkmode", &Params::clkMode },
+        { "headTC", &Params::codeHeadRepro }, { "tstop", &Params::dropSync }, { "drytape", &Params::dryTape },
+        { "live", &Params::live },      { "invert", &Params::invertWet },
+    };
+
+    ChainProcessor processor;
+    for (const auto& [id, field] : switches)
+    {
+        SCOPED_TRACE (id);
+        auto* parameter = processor.apvts.getParameter (id);
+        const float was = parameter->getValue();
+        Params before, after;
+        processor.fillParams (before);
+        parameter->setValueNotifyingHost (1.0f - was);
+        processor.fillParams (after);
+        parameter->setValueNotifyingHost (was);
+
+        for (const auto& [otherId, other] : switches)
+            EXPECT_EQ (after.*other, other == field ? ! (before.*other) : before.*other) << otherId;
+    }
+}
