@@ -1,5 +1,6 @@
 #include "Log.h"
 
+#include "FixedDecimals.h"
 #include "UserFolders.h"
 
 #include <cmath>
@@ -92,7 +93,7 @@ void Log::drain()
         if (t - lastJumpLineMs > jumpLineSpacingMs)
         {
             lastJumpLineMs = t;
-            write ("EVENT  host position jumped " + juce::String (j, 3) + " s - the Lynx is chasing it");
+            write ("EVENT  host position jumped " + fixedDecimals (j, 3) + " s - the Lynx is chasing it");
         }
     }
 }

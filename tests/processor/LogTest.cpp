@@ -244,6 +244,7 @@ TEST_P (LogFile, SpacesHostJumpLinesBySecond)
         { 1, -3.0, "-3.000" },        // 1001 ms
         { 5000, -0.0, nullptr },      // no jump at all
         { 0, std::nan (""), "nan" },  // not a number counts, after more than a second
+        { 1001, 0.0625, "0.063" },    // an exact tie rounds half away from zero, as every fixed text does
     };
 
     std::vector<std::string> expected;
