@@ -1,4 +1,7 @@
 #include "ProcessorRig.h"
+#include "TempHome.h"
+
+#include "processor/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +159,53 @@ TEST (AudioBlock, ReadyOffPublishesNullTargets)
     rig.run (512);
     EXPECT_FALSE (rig.processor.meterLock.load());
     EXPECT_NEAR (rig.processor.nullParkMs.load(), 83.75, 1e-3);
+}
+
+// In DAW mode both engines take the host's time as their reference; a host that moves by more
+// than half a second re-lays the code on both, a smaller move is only logged. GEN ignores the
+// host. READY is off after the first block, so the engines keep a jam request where it can be seen.
+TEST (AudioBlock, FollowsTheHostPlayHead)
+{
+    TempHome home;
+    ProcessorRig rig;
+    HostPlayHead transport;
+    transport.seconds = 10.0;
+    rig.processor.setPlayHead (&transport);
+    rig.run (512);
+    rig.set ("ready", 0.0f);
+
+    struct Step
+    {
+        float source; // 0 DAW, 1 GEN
+        bool playing;
+        double jump;  // s, beyond where the block should start
+        bool follows, jam;
+    };
+    const Step steps[] = {
+        { 0.0f, true, 0.2, true, false },
+        { 0.0f, true, 0.0, true, false },
+        { 0.0f, true, 0.6, true, true },
+        { 0.0f, false, 3.0, false, true },
+        { 1.0f, true, 5.0, false, true },
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE ("source " + juce::String (s.source) + ", jump " + juce::String (s.jump));
+        rig.set ("tcsrc", s.source);
+        transport.playing = s.playing;
+        const double before = rig.processor.engine (0).referenceTime();
+        transport.seconds += 512.0 / rig.sampleRate + s.jump;
+        rig.run (512);
+        kd::Log::get().drain(); // a slot holds one value: take each block's
+        for (int e : { 0, 1 })
+        {
+            const auto& engine = rig.processor.engine (e);
+            EXPECT_EQ (engine.referenceRunning(), s.playing) << "engine " << e + 1;
+            EXPECT_DOUBLE_EQ (engine.referenceTime(), s.follows ? transport.seconds : before) << "engine " << e + 1;
+            EXPECT_EQ (engine.jamPending(), s.jam) << "engine " << e + 1;
+        }
+    }
+    rig.processor.setPlayHead (nullptr);
+
+    EXPECT_TRUE (kd::Log::file().loadFileAsString().contains ("EVENT  host position jumped 0.200 s"));
 }

@@ -68,6 +68,20 @@ struct Recorder final : juce::AudioProcessorParameter::Listener
     bool open = false, balanced = true;
 };
 
+// A host's play head, playing (or not) at a time the test sets.
+struct HostPlayHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setTimeInSeconds (seconds);
+        return info;
+    }
+    double seconds = 0.0;
+    bool playing = true;
+};
+
 // A processor prepared for one layout and fed with noise, block by block, as a host would.
 class ProcessorRig
 {

@@ -11,20 +11,6 @@
 
 namespace
 {
-// A host play head that plays on and, now and then, jumps.
-struct MovingPlayHead final : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setIsPlaying (playing);
-        info.setTimeInSeconds (seconds);
-        return info;
-    }
-    double seconds = 0.0;
-    bool playing = true;
-};
-
 // Plays `seconds` of audio in blocks of `block`, calling `between` before each block with the
 // block's index; the message thread gets its turn after each block.
 template <typename Between>
@@ -142,7 +128,7 @@ TEST (AudioPath, VariSpeedRunWithItsReel)
 TEST (AudioPath, HostPlayHeadWithJumps)
 {
     ProcessorRig rig;
-    MovingPlayHead head;
+    HostPlayHead head;
     rig.processor.setPlayHead (&head);
     play (rig, 2.0, 512, [&] (int k, juce::MidiBuffer&) {
         head.seconds += 512.0 / 48000.0;
