@@ -1,6 +1,6 @@
 #include "HostedPlugin.h"
 
-#include "TestSignal.h"
+#include "PlayTestSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -59,24 +59,7 @@ juce::AudioProcessorParameter& HostedPlugin::parameter (juce::AudioPluginInstanc
 juce::AudioBuffer<float> HostedPlugin::play (juce::AudioPluginInstance& plugin, juce::int64 position, int numSamples,
                                              int block, const std::function<void (juce::int64)>& beforeBlock)
 {
-    const int channels = plugin.getTotalNumOutputChannels();
-    juce::AudioBuffer<float> out (channels, numSamples);
-    juce::AudioBuffer<float> b (channels, block);
-    juce::MidiBuffer midi;
-    for (int done = 0; done < numSamples; done += block)
-    {
-        const int n = std::min (block, numSamples - done);
-        b.setSize (channels, n, false, false, true);
-        if (beforeBlock)
-            beforeBlock (position + done);
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < n; ++i)
-                b.setSample (ch, i, testSignalAt (position + done + i, ch));
-        plugin.processBlock (b, midi);
-        for (int ch = 0; ch < channels; ++ch)
-            out.copyFrom (ch, done, b, ch, 0, n);
-    }
-    return out;
+    return playTestSignal (plugin, position, numSamples, block, beforeBlock);
 }
 
 void HostedPlugin::runMessages (int milliseconds)

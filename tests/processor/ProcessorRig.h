@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestSignal.h"
+#include "PlayTestSignal.h"
 #include "processor/ChainProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -113,22 +113,8 @@ public:
     // Runs blocks of the given size; returns the output, channel by channel, in one buffer.
     juce::AudioBuffer<float> run (int numSamples, int blockSize = 512)
     {
-        const int channels = processor.getTotalNumOutputChannels();
-        juce::AudioBuffer<float> out (channels, numSamples);
-        juce::AudioBuffer<float> block (channels, blockSize);
-        juce::MidiBuffer midi;
-        for (int done = 0; done < numSamples; done += blockSize)
-        {
-            const int n = std::min (blockSize, numSamples - done);
-            block.setSize (channels, n, false, false, true);
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < n; ++i)
-                    block.setSample (ch, i, inputAt (position + i, ch));
-            processor.processBlock (block, midi);
-            for (int ch = 0; ch < channels; ++ch)
-                out.copyFrom (ch, done, block, ch, 0, n);
-            position += n;
-        }
+        auto out = playTestSignal (processor, position, numSamples, blockSize);
+        position += numSamples;
         return out;
     }
 
