@@ -3,7 +3,7 @@ juce_add_plugin(KELDRA
     PRODUCT_NAME "KELDRA"
     COMPANY_NAME "Ostrel"
     BUNDLE_ID "com.ostrel.keldra"
-    VERSION 0.3.82
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Ostl
     PLUGIN_CODE Kldr
     FORMATS VST3 Standalone
@@ -18,6 +18,7 @@ juce_add_plugin(KELDRA
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 file(GLOB KELDRA_SHARED_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/common/*.cpp
     ${PROJECT_SOURCE_DIR}/processor/*.cpp
     ${PROJECT_SOURCE_DIR}/editor/*.cpp
     ${PROJECT_SOURCE_DIR}/shell/*.cpp)
@@ -33,7 +34,7 @@ target_compile_definitions(KELDRA PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_WEB_BROWSER=1
     JUCE_USE_CURL=0
-    KELDRA_VERSION_TEXT="0.3.82")
+    KELDRA_VERSION_TEXT="${PROJECT_VERSION}")
 
 target_link_libraries(KELDRA
     PRIVATE

@@ -2,6 +2,7 @@
 
 #include "KeldraPage.h"
 #include "processor/ChainProcessor.h"
+#include "common/Version.h"
 
 WebRackEditor::WebRackEditor (ChainProcessor& owner)
     : AudioProcessorEditor (owner),
@@ -34,7 +35,7 @@ void WebRackEditor::onReady (const juce::var&)
 {
     juce::Logger::writeToLog ("KELDRA page: kdReady");
     auto* init = new juce::DynamicObject();
-    init->setProperty ("version", KELDRA_VERSION_TEXT);
+    init->setProperty ("version", kd::kVersionText);
     init->setProperty ("standalone", processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
     browser.emitEventIfBrowserIsVisible ("kdInit", juce::var (init));
 }

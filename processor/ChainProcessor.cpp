@@ -2,7 +2,7 @@
 
 #include "FactoryPresets.h"
 #include "Latency.h"
-#include "Log.h"
+#include "common/Log.h"
 #include "SessionHeader.h"
 
 #include "editor/WebRackEditor.h"

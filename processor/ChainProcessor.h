@@ -3,7 +3,7 @@
 #include "ChainEngine.h"
 #include "DryDelay.h"
 #include "HostPosition.h"
-#include "LogDrain.h"
+#include "common/LogDrain.h"
 #include "RawParams.h"
 #include "RealtimeExemption.h"
 #include "ReelStore.h"

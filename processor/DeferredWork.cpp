@@ -1,8 +1,8 @@
 #include "ChainProcessor.h"
 
-#include "FixedDecimals.h"
+#include "common/FixedDecimals.h"
 #include "Latency.h"
-#include "Log.h"
+#include "common/Log.h"
 
 #include <cmath>
 

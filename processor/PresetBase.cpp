@@ -1,6 +1,6 @@
 #include "ChainProcessor.h"
 
-#include "FiniteNumber.h"
+#include "common/FiniteNumber.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "ChainProcessor.h"
 
-#include "UserFolders.h"
+#include "common/UserFolders.h"
 
 const juce::File& ChainProcessor::presetDirRef()
 {

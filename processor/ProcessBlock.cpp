@@ -1,6 +1,6 @@
 #include "ChainProcessor.h"
 
-#include "Log.h"
+#include "common/Log.h"
 #include "NullTargets.h"
 
 #include <algorithm>

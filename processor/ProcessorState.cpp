@@ -1,10 +1,11 @@
 #include "ChainProcessor.h"
 
 #include "FactoryPresets.h"
-#include "FiniteNumber.h"
+#include "common/FiniteNumber.h"
 #include "RigTree.h"
 #include "StateChunk.h"
-#include "UntrustedXml.h"
+#include "common/UntrustedXml.h"
+#include "common/Version.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ void ChainProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (! state.isValid())
         return;
     state.setProperty (kLearnedCC, learnedCC.load(), nullptr);
-    state.setProperty (kVersion, KELDRA_VERSION_TEXT, nullptr);
+    state.setProperty (kVersion, kd::kVersionText, nullptr);
     state.appendChild (presetBaseTree(), nullptr);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);

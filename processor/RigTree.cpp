@@ -1,6 +1,6 @@
 #include "RigTree.h"
 
-#include "FiniteNumber.h"
+#include "common/FiniteNumber.h"
 
 namespace kd::rigtree
 {

@@ -1,4 +1,5 @@
 #include "SessionHeader.h"
+#include "common/Version.h"
 
 namespace kd
 {
@@ -47,7 +48,7 @@ juce::StringArray sessionHeader (juce::AudioProcessor::WrapperType wrapper, cons
 {
     return {
         "--- session ---",
-        "  KELDRA " KELDRA_VERSION_TEXT "  " + wrapperName (wrapper) + " 64-bit" + architecture(),
+        juce::String ("  KELDRA ") + kVersionText + "  " + wrapperName (wrapper) + " 64-bit" + architecture(),
         "  host        " + hostNameForLog (hostName, hostFile),
         "  sample rate " + juce::String (sampleRate) + " Hz    block " + juce::String (blockSize),
         systemLine(),

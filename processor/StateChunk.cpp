@@ -1,6 +1,6 @@
 #include "StateChunk.h"
 
-#include "UntrustedXml.h"
+#include "common/UntrustedXml.h"
 
 namespace kd
 {

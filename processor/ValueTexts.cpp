@@ -1,6 +1,6 @@
 #include "ValueTexts.h"
 
-#include "FixedDecimals.h"
+#include "common/FixedDecimals.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "ProcessorRig.h"
 #include "TempHome.h"
 
-#include "processor/Log.h"
+#include "common/Log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/FixedDecimals.h"
+#include "common/FixedDecimals.h"
 
 #include <gtest/gtest.h>
 

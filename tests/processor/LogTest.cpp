@@ -1,5 +1,5 @@
-#include "processor/Log.h"
-#include "processor/LogDrain.h"
+#include "common/Log.h"
+#include "common/LogDrain.h"
 
 #include "TempHome.h"
 

@@ -1,7 +1,7 @@
 #include "StateTestKit.h"
 
 #include "processor/ChainProcessor.h"
-#include "processor/UserFolders.h"
+#include "common/UserFolders.h"
 
 #include <gtest/gtest.h>
 

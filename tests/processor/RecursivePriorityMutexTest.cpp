@@ -1,4 +1,4 @@
-#include "processor/RecursivePriorityMutex.h"
+#include "common/RecursivePriorityMutex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/UserFolders.h"
+#include "common/UserFolders.h"
 
 #include "TempHome.h"
 
