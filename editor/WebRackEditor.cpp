@@ -25,8 +25,8 @@ std::optional<juce::WebBrowserComponent::Resource> WebRackEditor::resourceFor (c
     const auto path = url.upToFirstOccurrenceOf ("?", false, false);
     if (path == "/" || path == "/index.html")
     {
-        const auto* bytes = reinterpret_cast<const std::byte*> (KeldraPage::index_html);
-        return juce::WebBrowserComponent::Resource { { bytes, bytes + KeldraPage::index_htmlSize }, "text/html" };
+        const auto* bytes = reinterpret_cast<const std::byte*> (KeldraPage::rackv21wired_html);
+        return juce::WebBrowserComponent::Resource { { bytes, bytes + KeldraPage::rackv21wired_htmlSize }, "text/html" };
     }
     return std::nullopt;
 }
