@@ -107,7 +107,7 @@ def polar(cx, cy, r, deg):
     return cx + r * math.sin(a), cy - r * math.cos(a)
 
 
-def scale(cx, cy, r0, r1, end, ticks=11, labels=(), label_r=None, label_size=17):
+def scale(cx, cy, r0, r1, end, ticks=11, labels=(), label_r=None, label_size=18):
     """Eleven ticks from -end to +end, heavier end marks, and optional labels [(deg, text)]."""
     out = ""
     for i in range(ticks):
@@ -242,8 +242,8 @@ def panel_svg():
 
     # Name block on the left.
     bx = EAR + (pct_x(TOGGLES[0][0]) - EAR) / 2
-    b += legend(bx, 182, "KELDRA", 44, spacing=5)
-    b += f'<rect x="{bx - 86}" y="198" width="172" height="3" fill="#c9482f"/>'
+    b += legend(bx, 180, "KELDRA", 38, spacing=3)
+    b += f'<rect x="{bx - 72}" y="196" width="144" height="3" fill="#c9482f"/>'
     b += legend(bx, 232, "DIGITAL DELAY", 17, spacing=3, weight="normal", fill="#bdb9ae")
     b += legend(bx, 256, "TIMECODE PATH", 17, spacing=3, weight="normal", fill="#bdb9ae")
 
@@ -251,14 +251,14 @@ def panel_svg():
     def section(x0, x1, title):
         s = ""
         y = 34
-        tw = len(title) * 13 + 26
+        tw = len(title) * 15 + 30
         mid = (x0 + x1) / 2
         for a, c in ((x0, mid - tw / 2), (mid + tw / 2, x1)):
             s += f'<rect x="{a:.1f}" y="{y - 7:.1f}" width="{c - a:.1f}" height="2" fill="#000" fill-opacity="0.6"/>'
             s += f'<rect x="{a:.1f}" y="{y - 5:.1f}" width="{c - a:.1f}" height="2" fill="#d8d4c8" fill-opacity="0.55"/>'
         for a in (x0, x1):
             s += f'<rect x="{a - 1:.1f}" y="{y - 6:.1f}" width="2.5" height="14" fill="#d8d4c8" fill-opacity="0.55"/>'
-        s += legend(mid, y, title, 17, spacing=4)
+        s += legend(mid, y, title, 19, spacing=4)
         return s
 
     b += section(pct_x(8.9), pct_x(19.0), "INPUT")
@@ -297,14 +297,14 @@ def panel_svg():
     sx = pct_x(STEP_DOWN[0] + STEP_DOWN[1] / 2)
     ux = pct_x(STEP_UP[0] + STEP_UP[1] / 2)
     b += legend((sx + ux) / 2, CY - 62, "ADJUST", 19, spacing=1)
-    b += legend((sx + ux) / 2, CY - 40, "1 ms", 15, weight="normal", fill="#bdb9ae")
+    b += legend((sx + ux) / 2, CY - 40, "1 ms", 17, weight="normal", fill="#bdb9ae")
 
     mx = pct_x(SETMODE[0]) + pct_x(SETMODE[2]) / 2
     my = pct_y(SETMODE[1]) + pct_y(SETMODE[3]) / 2 - 6
     b += (f'<rect x="{mx - 30}" y="{my - 13}" width="60" height="26" rx="5" fill="#0c0d0e"/>'
           f'<rect x="{mx - 26}" y="{my - 10}" width="28" height="20" rx="3" fill="url(#rocker)" stroke="#090909"/>')
     b += legend(mx + 42, my + 7, "SET MODE", 16, anchor="start", spacing=1)
-    b += legend(mx + 150, my + 7, "DLY · CLK", 14, anchor="start", weight="normal", fill="#bdb9ae")
+    b += legend(mx + 150, my + 7, "DLY · CLK", 17, anchor="start", weight="normal", fill="#bdb9ae")
 
     # The delay window: a recessed bezel with dark red glass.
     wl, wt, ww, wh = pct_x(WINDOW[0]), pct_y(WINDOW[1]), pct_x(WINDOW[2]), pct_y(WINDOW[3])
@@ -328,7 +328,7 @@ def panel_svg():
         b += knob_seat(cx, cy, r, 8)
         b += legend(cx, cy - r - 66, name, 21, spacing=1.5)
     rx, ry, _ = centre_of_square(KNOBS[3][1], KNOB_TOP, KNOB_W)
-    b += legend(rx + 92, ry - 88, "Hz", 15, weight="normal", fill="#bdb9ae")
+    b += legend(rx + 92, ry - 88, "Hz", 17, weight="normal", fill="#bdb9ae")
 
     # The RATE lamp, unlit: the page lights it.
     lx = pct_x(RATE_LED[0]) + pct_x(RATE_LED[2]) / 2
@@ -338,7 +338,7 @@ def panel_svg():
           f'stroke-width="1.5" transform="translate(0.8,1.2)"/>'
           f'<circle cx="{lx}" cy="{ly}" r="{pct_x(RATE_LED[2]) / 2}" fill="url(#lens)"/>'
           f'<circle cx="{lx - 4}" cy="{ly - 4}" r="3" fill="#fff" fill-opacity="0.25"/>')
-    b += legend(lx + 30, ly + 6, "RATE", 14, anchor="start", weight="normal", fill="#bdb9ae")
+    b += legend(lx + 30, ly + 6, "RATE", 16, anchor="start", weight="normal", fill="#bdb9ae")
 
     # The power rocker.
     px = pct_x(POWER[0]) + pct_x(POWER[2]) / 2
@@ -350,7 +350,7 @@ def panel_svg():
           f'<rect x="{px - 36}" y="{CY - 56}" width="72" height="50" rx="5" fill="#fff" fill-opacity="0.07"/>'
           f'<rect x="{px - 3}" y="{CY - 40}" width="6" height="24" rx="2" fill="#d9d5ca"/>'
           f'<circle cx="{px}" cy="{CY + 30}" r="11" fill="none" stroke="#d9d5ca" stroke-width="4"/>')
-    b += legend(px, CY + 100, "ON / OFF", 15, weight="normal", fill="#bdb9ae", spacing=1)
+    b += legend(px, CY + 100, "ON / OFF", 17, weight="normal", fill="#bdb9ae", spacing=1)
 
     return svg_doc(W, H, b, defs)
 
@@ -531,7 +531,7 @@ def make_wear():
         ang = math.radians(rnd.gauss(0, 12) if rnd.random() < 0.8 else rnd.uniform(0, 180))
         x2, y2 = x + ln * math.cos(ang), y + ln * math.sin(ang)
         light = rnd.random() < 0.6
-        col = (255, 255, 255, rnd.randint(14, 34)) if light else (0, 0, 0, rnd.randint(16, 34))
+        col = (255, 255, 255, rnd.randint(22, 50)) if light else (0, 0, 0, rnd.randint(22, 48))
         wrapped(lambda dx, dy: draw.line([(x + dx, y + dy), (x2 + dx, y2 + dy)], fill=col, width=1))
     for _ in range(260):   # specks
         x, y = rnd.uniform(0, n), rnd.uniform(0, n)
