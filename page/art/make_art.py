@@ -152,13 +152,15 @@ POWER = (91.1, 12, 5.0, 76)
 RATE_LED = (86.80, 75.89, 0.60)
 
 EAR = 150        # width of each rack ear
-CY = None        # centre line of the knob row, set below
 
 
 def centre_of_square(left, top, width):
     x = pct_x(left) + pct_x(width) / 2
     y = pct_y(top) + pct_x(width) / 2   # the images are square: height in px equals width in px
     return x, y, pct_x(width) / 2
+
+
+CY = centre_of_square(CAPS[0][1], CAP_TOP, CAP_W)[1]   # centre line of the control row
 
 
 def screw(cx, cy):
@@ -199,7 +201,6 @@ def knob_seat(cx, cy, r, ring):
 
 
 def panel_svg():
-    global CY
     defs = """
 <filter id="soft" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="3"/></filter>
 <filter id="shadow" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="7"/></filter>
@@ -274,7 +275,6 @@ def panel_svg():
                   "OUTPUT MIX": [(-CAP_END, "DRY"), (CAP_END, "WET")]}
     for name, left in CAPS:
         cx, cy, r = centre_of_square(left, CAP_TOP, CAP_W)
-        CY = cy
         b += scale(cx, cy, r + 14, r + 25, CAP_END, labels=cap_labels[name], label_r=r + 44)
         b += knob_seat(cx, cy, r, 8)
         b += legend(cx, cy - r - 66, name, 21, spacing=1.5)
