@@ -525,10 +525,10 @@ def make_wear():
             for dy in (-n, 0, n):
                 fn(dx, dy)
 
-    for _ in range(140):   # hairline scratches, mostly along the brushing
+    for _ in range(90):    # hairline scratches, mostly along the brushing
         x, y = rnd.uniform(0, n), rnd.uniform(0, n)
         ln = rnd.uniform(12, 90)
-        ang = math.radians(rnd.gauss(0, 12) if rnd.random() < 0.8 else rnd.uniform(0, 180))
+        ang = math.radians(rnd.gauss(0, 8) if rnd.random() < 0.9 else rnd.uniform(0, 180))
         x2, y2 = x + ln * math.cos(ang), y + ln * math.sin(ang)
         light = rnd.random() < 0.6
         col = (255, 255, 255, rnd.randint(22, 50)) if light else (0, 0, 0, rnd.randint(22, 48))
