@@ -1,8 +1,11 @@
 #include "WebRackEditor.h"
 
 #include "EditorSettings.h"
+#include "MeterPayload.h"
 #include "PageResources.h"
 #include "RigPayloads.h"
+#include "UiShiftLine.h"
+#include "common/Log.h"
 #include "processor/ChainProcessor.h"
 
 #include <cmath>
@@ -19,19 +22,19 @@ int heightFor (int width, int chrome) { return static_cast<int> (std::ceil (widt
 const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRackEditor::listeners()
 {
     static const std::array<Listener, numPageEvents> table { {
-        { "kdSet", nullptr },
+        { "kdSet", &WebRackEditor::onSet },
         { "kdGesture", &WebRackEditor::onGesture },
-        { "kdHover", nullptr },
-        { "kdParamMouse", nullptr },
-        { "kdLearn", nullptr },
+        { "kdHover", &WebRackEditor::onHover },
+        { "kdParamMouse", &WebRackEditor::onHover },
+        { "kdLearn", &WebRackEditor::onLearn },
         { "kdSavePreset", nullptr },
         { "kdLoadPreset", nullptr },
-        { "kdNullpoint", nullptr },
-        { "kdNullchase", nullptr },
-        { "kdPrefSet", nullptr },
-        { "kdOpenSettings", nullptr },
-        { "kdOpenManual", nullptr },
-        { "kdFocus", nullptr },
+        { "kdNullpoint", &WebRackEditor::onNullpoint },
+        { "kdNullchase", &WebRackEditor::onNullchase },
+        { "kdPrefSet", &WebRackEditor::onPrefSet },
+        { "kdOpenSettings", &WebRackEditor::onOpenSettings },
+        { "kdOpenManual", &WebRackEditor::onOpenManual },
+        { "kdFocus", &WebRackEditor::onFocus },
         { "kdNewSessionAsk", nullptr },
         { "kdSessNewName", nullptr },
         { "kdSessSaveAsName", nullptr },
@@ -51,7 +54,7 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdPlay", nullptr },
         { "kdStop", nullptr },
         { "kdFit", &WebRackEditor::onFit },
-        { "kdUiShift", nullptr },
+        { "kdUiShift", &WebRackEditor::onUiShift },
         { "kdKeymapGet", &WebRackEditor::onKeymapGet },
         { "kdKeymapSet", nullptr },
         { "kdMenuKeySet", nullptr },
@@ -181,9 +184,91 @@ void WebRackEditor::tick()
 {
     // A window shown after its content was added tells the editor nothing: look here too.
     loadPageOnceShowing();
+
+    kd::Log::get().drain();
+    showUpdateBanner();
+
+    if (const int count = processorRef.autoChaseCount.load(); count != lastAutoChaseCount)
+    {
+        lastAutoChaseCount = count;
+        foldZeroParams();
+        pushInit();
+        pushTip ("chase");
+    }
+
+    if (const auto* vspd = processorRef.apvts.getRawParameterValue ("vspd"))
+    {
+        const float v = vspd->load();
+        if (lastVariSpeed >= 99.5f && v < 99.5f)
+            pushTip ("zero");
+        lastVariSpeed = v;
+    }
+
+    historyTick();
+
+    // Linux marks every web view inspectable already; the count is kept for the window glue.
+    if (inspectTicks < 30)
+        ++inspectTicks;
+
+    auto meters = kd::meterPayload (processorRef);
+    addDownloadProgress (meters);
+    sessionTick (meters);
+    link.send ("kdMeters", meters);
 }
 
+void WebRackEditor::onSet (const kd::PagePayload& p) { gestures.set (p.text ("id"), p.number ("value")); }
+
 void WebRackEditor::onGesture (const kd::PagePayload& p) { gestures.gesture (p.text ("id"), p.flag ("on")); }
+
+void WebRackEditor::onHover (const kd::PagePayload& p) { gestures.hover (p.text ("id")); }
+
+void WebRackEditor::onLearn (const kd::PagePayload&)
+{
+    if (! processorRef.learnArmed.load() && processorRef.learnedCC.load() < 0)
+    {
+        processorRef.learnArmed.exchange (true);
+        return;
+    }
+    processorRef.learnArmed.exchange (false);
+    processorRef.learnedCC.exchange (-1);
+}
+
+void WebRackEditor::onNullpoint (const kd::PagePayload&)
+{
+    processorRef.nullpoint (true);
+    foldZeroParams();
+    pushInit();
+}
+
+void WebRackEditor::onNullchase (const kd::PagePayload&)
+{
+    processorRef.nullpoint (false);
+    foldZeroParams();
+    pushInit();
+}
+
+void WebRackEditor::onPrefSet (const kd::PagePayload& p)
+{
+    if (prefs.set (p.text ("key"), p.flag ("value")))
+        pushPrefs();
+}
+
+void WebRackEditor::onOpenSettings (const kd::PagePayload&)
+{
+    if (isApp (processorRef))
+        openSettingsWindow();
+}
+
+void WebRackEditor::onOpenManual (const kd::PagePayload&) { openManual(); }
+
+void WebRackEditor::onFocus (const kd::PagePayload& p)
+{
+    pageEditing = p.flag ("editing");
+    if (isApp (processorRef))
+        commandStatusChanged();
+}
+
+void WebRackEditor::onUiShift (const kd::PagePayload& p) { kd::Log::get().write (kd::uiShiftLine (p.text ("what"), p.text ("detail"))); }
 
 void WebRackEditor::onFit (const kd::PagePayload& p)
 {
@@ -221,6 +306,23 @@ void WebRackEditor::pushInit() { link.send ("kdInit", kd::initPayload (processor
 void WebRackEditor::pushBase() { link.send ("kdBase", kd::basePayload (processorRef.presetBase, processorRef.presetBaseName)); }
 
 void WebRackEditor::pushPrefs() { link.sendWhenReady ("kdPrefs", prefs.payload()); }
+
+// A one-time tip, once per machine, only to a ready page and only while its automatic switch is on.
+void WebRackEditor::pushTip (const juce::String& which)
+{
+    if (! link.isReady())
+        return;
+    const bool chase = which == "chase";
+    if (chase ? prefs.seenChaseTip : prefs.seenZeroTip)
+        return;
+    if (auto* guard = processorRef.apvts.getParameter (chase ? "autochase" : "autozero"); guard != nullptr && guard->getValue() <= 0.5f)
+        return;
+    prefs.set (chase ? "seenChaseTip" : "seenZeroTip", true);
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("which", which);
+    link.sendWhenReady ("kdTip", juce::var (o));
+    pushPrefs();
+}
 
 void WebRackEditor::pushWindowPct()
 {

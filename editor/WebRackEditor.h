@@ -63,8 +63,18 @@ private:
     void loadPageOnceShowing();
 
     // Handlers.
+    void onSet (const kd::PagePayload& p);
     void onGesture (const kd::PagePayload& p);
+    void onHover (const kd::PagePayload& p);
+    void onLearn (const kd::PagePayload& p);
+    void onNullpoint (const kd::PagePayload& p);
+    void onNullchase (const kd::PagePayload& p);
+    void onPrefSet (const kd::PagePayload& p);
+    void onOpenSettings (const kd::PagePayload& p);
+    void onOpenManual (const kd::PagePayload& p);
+    void onFocus (const kd::PagePayload& p);
     void onFit (const kd::PagePayload& p);
+    void onUiShift (const kd::PagePayload& p);
     void onKeymapGet (const kd::PagePayload& p);
     void onReady (const kd::PagePayload& p);
 
@@ -73,6 +83,7 @@ private:
     void pushBase();
     void pushPrefs();
     void pushWindowPct();
+    void pushTip (const juce::String& which);
     void pushPresets() {}       // presets and key maps
     void pushKeymap() {}        // presets and key maps
     void resendHistory() {}     // undo history: forget the last sent key, then push
@@ -88,6 +99,17 @@ private:
     void closeSettingsWindow() {} // settings window
     void writeLastBackup() {}    // sessions: last backup of a dirty session
     void checkBounds (const kd::PagePayload&) {} // window law from the page's measured size
+    void openSettingsWindow() {} // settings window (app)
+    void openManual() {}         // the manual, written out and opened
+    void commandStatusChanged() {} // app: the command manager re-reads the Edit menu's state
+    void foldZeroParams() {}     // undo history: open the fold window, fold park and offset into the entry
+
+    // Timer steps that later parts of the editor fill.
+    void showUpdateBanner() {}   // update check: kdUpdate once per page
+    void historyTick() {}        // undo history: the fold window, then the auto-record
+    void addDownloadProgress (juce::var&) {} // update check: "dl"
+    void sessionTick (juce::var&) {} // app with a session shell: menus, edited mark, close guard,
+                                     // transport keys, bounce end, autosave
 
     ChainProcessor& processorRef;
     std::unique_ptr<kd::PageTransport> transport;
@@ -95,7 +117,10 @@ private:
     kd::PageLink link;
     kd::HostGestures gestures;
     kd::Preferences prefs;
+    bool pageEditing = false;  // a text field of the page has the focus
     int windowPct = 100;
+    float lastVariSpeed = -1.0f;
+    int lastAutoChaseCount = 0, inspectTicks = 0;
     bool updateBannerSent = false;
     bool pageLoadRequested = false;
 

@@ -139,7 +139,7 @@ TEST (EditorLifetime, AGestureStillOpenEndsWhenTheEditorCloses)
     rig.page ("kdGesture", object ({ { "id", "sweep" }, { "on", true } }));
     rig.page ("kdGesture", object ({ { "id", "sweep" }, { "on", true } }));   // a second open: nothing
     rig.page ("kdGesture", object ({ { "id", "nosuch" }, { "on", true } }));  // no such parameter: nothing
-    rig.page ("kdGesture", object ({ { "id", "depth" }, { "on", false } }));  // not open: nothing
+    rig.page ("kdGesture", object ({ { "id", "park" }, { "on", false } }));   // not open: nothing
     rig.editor.reset();
 
     const auto sweep = juce::String (indexOf (*rig.processor, "sweep"));
