@@ -84,7 +84,7 @@ void ChainProcessor::handleAsyncUpdate()
     {
         kd::Log::get().write ("EVENT  VARI-SPEED back at 100% - ZERO CHASE pressed automatically");
         nullpoint (false);
-        ++autoChaseCount;
+        ++readouts.autoChaseCount;
     }
 
     if (autoZeroRequest.exchange (false))

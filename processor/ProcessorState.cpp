@@ -83,6 +83,7 @@ void ChainProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 juce::String ChainProcessor::paramStateXml()
 {
+    const std::scoped_lock lock (messageLock);
     auto state = apvts.copyState();
     if (! state.isValid())
         return {};
