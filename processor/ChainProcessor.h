@@ -4,6 +4,7 @@
 #include "ChainEngine.h"
 #include "DryDelay.h"
 #include "HostPosition.h"
+#include "ParameterTable.h"
 #include "common/LogDrain.h"
 #include "RawParams.h"
 #include "RealtimeExemption.h"

@@ -23,12 +23,12 @@ void ChainProcessor::nullpoint (bool jump)
         lastKeldraPressValid = true;
     }
 
-    auto* park = apvts.getParameter ("park");
+    auto* park = apvts.getParameter (kd::paramid::park);
     if (park == nullptr)
         return;
     const double p = park->convertFrom0to1 (park->getValue());
     const double n = readouts.nullParkMs.load();
-    auto* offset = apvts.getParameter ("offset");
+    auto* offset = apvts.getParameter (kd::paramid::offset);
     const double o = offset != nullptr ? offset->convertFrom0to1 (offset->getValue()) : 0.0;
 
     const bool reseat = offset != nullptr && (n < 0.5 || (doublePress && std::abs (o) >= 0.05));
