@@ -188,7 +188,7 @@ void WebRackEditor::tick()
     kd::Log::get().drain();
     showUpdateBanner();
 
-    if (const int count = processorRef.autoChaseCount.load(); count != lastAutoChaseCount)
+    if (const int count = processorRef.readouts.autoChaseCount.load(); count != lastAutoChaseCount)
     {
         lastAutoChaseCount = count;
         foldZeroParams();
@@ -224,12 +224,12 @@ void WebRackEditor::onHover (const kd::PagePayload& p) { gestures.hover (p.text 
 
 void WebRackEditor::onLearn (const kd::PagePayload&)
 {
-    if (! processorRef.learnArmed.load() && processorRef.learnedCC.load() < 0)
+    if (! processorRef.requests.learnArmed.load() && processorRef.learnedCC.load() < 0)
     {
-        processorRef.learnArmed.exchange (true);
+        processorRef.requests.learnArmed.exchange (true);
         return;
     }
-    processorRef.learnArmed.exchange (false);
+    processorRef.requests.learnArmed.exchange (false);
     processorRef.learnedCC.exchange (-1);
 }
 
@@ -303,7 +303,11 @@ void WebRackEditor::onReady (const kd::PagePayload&)
 
 void WebRackEditor::pushInit() { link.send ("kdInit", kd::initPayload (processorRef)); }
 
-void WebRackEditor::pushBase() { link.send ("kdBase", kd::basePayload (processorRef.presetBase, processorRef.presetBaseName)); }
+void WebRackEditor::pushBase()
+{
+    const auto base = processorRef.presetBaseCopy();
+    link.send ("kdBase", kd::basePayload (base.values, base.name));
+}
 
 void WebRackEditor::pushPrefs() { link.sendWhenReady ("kdPrefs", prefs.payload()); }
 

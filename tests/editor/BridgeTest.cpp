@@ -1,6 +1,8 @@
 #include "EditorRig.h"
 #include "editor/EditorSettings.h"
 
+#include <thread>
+
 using namespace editorrig;
 
 namespace
@@ -183,4 +185,52 @@ TEST (EditorLifetime, OpensAtTheStoredWindowPercentage)
         EXPECT_EQ (rig.editor->getWidth(), c.width);
         EXPECT_EQ (rig.editor->getHeight(), c.height);
     }
+}
+
+// A host may restore state on its own thread while the page asks for the preset base: every
+// kdBase holds one whole base, name and values from the same state.
+TEST (PresetBase, SentWholeWhileAHostRestoresStateOnAnotherThread)
+{
+    Rig rig;
+    auto& p = *rig.processor;
+    juce::MemoryBlock slow, fast;
+    p.apvts.getParameter ("park")->setValueNotifyingHost (p.apvts.getParameter ("park")->convertTo0to1 (300.0f));
+    p.capturePresetBase ("Slow slap with a long name that no short-string buffer holds", false);
+    p.getStateInformation (slow);
+    p.apvts.getParameter ("park")->setValueNotifyingHost (p.apvts.getParameter ("park")->convertTo0to1 (20.0f));
+    p.capturePresetBase ("Fast", false);
+    p.getStateInformation (fast);
+
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        for (int k = 0; k < 300; ++k)
+        {
+            const auto& chunk = k % 2 == 0 ? slow : fast;
+            p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        }
+        done = true;
+    });
+    int rounds = 0;
+    while (! done)
+    {
+        rig.page ("kdReady");
+        ++rounds;
+    }
+    host.join();
+
+    int bases = 0;
+    for (const auto& s : rig.sent)
+    {
+        if (s.name != "kdBase")
+            continue;
+        ++bases;
+        const auto name = s.payload["_preset"].toString();
+        const auto park = static_cast<float> (static_cast<double> (s.payload["park"]));
+        if (name == "Fast")
+            EXPECT_FLOAT_EQ (park, 20.0f);
+        else
+            EXPECT_FLOAT_EQ (park, 300.0f) << name;
+    }
+    EXPECT_EQ (bases, rounds);
 }

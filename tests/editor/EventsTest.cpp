@@ -121,19 +121,19 @@ TEST (ParameterEvents, LearnArmsCapturesAndForgets)
     Rig rig;
     auto& p = *rig.processor;
     rig.page ("kdLearn");
-    EXPECT_TRUE (p.learnArmed.load());
+    EXPECT_TRUE (p.requests.learnArmed.load());
 
     // The audio block takes the first controller it sees.
-    p.learnArmed = false;
+    p.requests.learnArmed = false;
     p.learnedCC = 7;
     rig.page ("kdLearn");
-    EXPECT_FALSE (p.learnArmed.load());
+    EXPECT_FALSE (p.requests.learnArmed.load());
     EXPECT_EQ (p.learnedCC.load(), -1);
 
     rig.page ("kdLearn");
-    EXPECT_TRUE (p.learnArmed.load());
+    EXPECT_TRUE (p.requests.learnArmed.load());
     rig.page ("kdLearn"); // armed and nothing learned yet: a second press disarms
-    EXPECT_FALSE (p.learnArmed.load());
+    EXPECT_FALSE (p.requests.learnArmed.load());
     EXPECT_EQ (p.learnedCC.load(), -1);
 }
 

@@ -94,7 +94,7 @@ TEST (Tick, AutomaticZeroChaseSendsTheRigAndTheChaseTipOnce)
         rig.editor->tick();
         rig.sent.clear();
 
-        rig.processor->autoChaseCount += 1;
+        rig.processor->readouts.autoChaseCount += 1;
         rig.editor->tick();
         rig.editor->tick();
         EXPECT_EQ (count (rig, "kdInit"), 1);
@@ -109,15 +109,15 @@ TEST (Tick, MetersCarryTheReadoutsInOrder)
     {
         Rig rig;
         auto& p = *rig.processor;
-        p.meterIps = 7.5;
-        p.meterDelay = 0.1;
-        p.meterErr = -3.25;
-        p.meterLock = true;
-        p.nullParkMs = 101.3;
-        p.meterLiveMs = -2.5;
-        p.meterThumb = 0.25;
-        p.meterThumbHard = 0.75;
-        p.learnArmed = true;
+        p.readouts.meterIps = 7.5;
+        p.readouts.meterDelay = 0.1;
+        p.readouts.meterErr = -3.25;
+        p.readouts.meterLock = true;
+        p.readouts.nullParkMs = 101.3;
+        p.readouts.meterLiveMs = -2.5;
+        p.readouts.meterThumb = 0.25;
+        p.readouts.meterThumbHard = 0.75;
+        p.requests.learnArmed = true;
         rig.editor->tick();
 
         ASSERT_EQ (rig.names(), juce::StringArray ({ "kdMeters" }));
