@@ -18,10 +18,10 @@ namespace
             for (const auto& b : box.buttons)
                 options = options.withButton (b);
             // The native box answers with the button's position, as we do (AlertWindow would not).
-            juce::NativeMessageBox::showAsync (options, [answer = std::move (answer)] (int index)
+            juce::NativeMessageBox::showAsync (options, [reply = std::move (answer)] (int index)
             {
-                if (answer)
-                    answer (index);
+                if (reply)
+                    reply (index);
             });
         }
 
@@ -31,10 +31,10 @@ namespace
             auto flags = juce::FileBrowserComponent::canSelectFiles
                          | (request.saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                                            : juce::FileBrowserComponent::openMode);
-            chooser->launchAsync (flags, [answer = std::move (answer)] (const juce::FileChooser& fc)
+            chooser->launchAsync (flags, [reply = std::move (answer)] (const juce::FileChooser& fc)
             {
-                if (answer)
-                    answer (fc.getResult());
+                if (reply)
+                    reply (fc.getResult());
             });
         }
 
