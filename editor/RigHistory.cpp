@@ -24,7 +24,7 @@ juce::String changeLabel (const RigSnapshot& from, const RigSnapshot& to, const 
 {
     juce::StringArray moved;
     for (const auto& [id, value] : to)
-        if (const auto was = from.find (id); was == from.end() || was->second != value)
+        if (const auto was = from.find (id); was == from.end() || ! juce::exactlyEqual (was->second, value))
             moved.add (id);
     for (const auto& [id, value] : from)
         if (! to.contains (id))

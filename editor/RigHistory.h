@@ -45,8 +45,8 @@ public:
     void applied (const RigSnapshot& reached);
 
     // Engine-driven moves of "park" and "offset" (the null commands, an automatic ZERO CHASE):
-    // their live values go into the current entry instead of making a step.
-    void foldZero (const RigSnapshot& live);
+    // their live values go into the current entry instead of making a step, now and while they
+    // keep moving.
     void openFoldWindow (const RigSnapshot& live);
 
     // The editor timer, once a tick, in this order, with what it read this tick.
@@ -70,10 +70,12 @@ public:
     juce::String undoLabel() const { return canUndo() ? actionLabels[(size_t) index] : juce::String(); }
     juce::String redoLabel() const { return canRedo() ? actionLabels[(size_t) index + 1] : juce::String(); }
 
-    std::uint64_t recordedSignature() const { return recordedHash; }
     int foldTicksLeft() const { return foldTicks; }
 
 private:
+    // The live "park" and "offset" into the current entry; no step.
+    void foldZero (const RigSnapshot& live);
+
     std::vector<RigSnapshot> snapshots;
     std::vector<juce::String> actionLabels; // entry i: the action that led to snapshot i
     std::vector<juce::String> baseLabels;   // entry i: the preset base name to restore with it

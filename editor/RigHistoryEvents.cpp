@@ -63,13 +63,11 @@ void RigHistoryEvents::historyRecord (const juce::String& label, const juce::Str
 
 void RigHistoryEvents::openFoldWindow() { history.openFoldWindow (rigSnapshot()); }
 
-void RigHistoryEvents::foldZeroParams() { history.foldZero (rigSnapshot()); }
-
 void RigHistoryEvents::tick (bool gestureOnParkOrOffset)
 {
-    if (history.foldTicksLeft() > 0)
-        history.foldTick (rigSnapshot(), gestureOnParkOrOffset);
-    if (! applyingSnapshot && history.settleTick (rigSnapshot()))
+    const auto live = rigSnapshot();
+    history.foldTick (live, gestureOnParkOrOffset);
+    if (! applyingSnapshot && history.settleTick (live))
         historyRecord ({}, {});
 }
 

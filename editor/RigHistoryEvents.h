@@ -59,7 +59,6 @@ public:
     // KELDRA, ZERO CHASE and each new automatic ZERO CHASE move "park" and "offset" by machine:
     // fold those moves into the current entry and keep folding for 30 ticks.
     void openFoldWindow();
-    void foldZeroParams();
 
     // The timer's tick, after the automatic ZERO CHASE check: the fold window, then the
     // auto-recorder. `gestureOnParkOrOffset`: the page holds a gesture open on either.
