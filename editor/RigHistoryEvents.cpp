@@ -83,7 +83,7 @@ void RigHistoryEvents::stepForward()
         applyRigSnapshot (history.current(), history.currentBaseName());
 }
 
-void RigHistoryEvents::applyRigSnapshot (const RigSnapshot& snapshot, const juce::String& baseName)
+void RigHistoryEvents::applyRigSnapshot (RigSnapshot snapshot, juce::String baseName)
 {
     applyingSnapshot = true;
     processor.applyNormalisedValues (snapshot);

@@ -88,7 +88,7 @@ private:
         bool operator== (const HistoryState&) const = default;
     };
 
-    void applyRigSnapshot (const RigSnapshot& snapshot, const juce::String& baseName);
+    void applyRigSnapshot (RigSnapshot snapshot, juce::String baseName); // copies: the entry changes underway
     void commandsChanged();
     juce::String presetBaseName() const;
 
