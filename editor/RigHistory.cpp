@@ -1,6 +1,7 @@
 #include "RigHistory.h"
 
 #include "ChangeSignature.h"
+#include "processor/ParameterTable.h"
 
 namespace kd
 {
@@ -119,7 +120,7 @@ void RigHistory::foldZero (const RigSnapshot& live)
     if (empty())
         return;
     auto entry = current();
-    for (const char* id : { "park", "offset" })
+    for (const char* id : { paramid::park, paramid::offset })
         if (const auto seen = live.find (id); seen != live.end())
             entry[id] = seen->second;
     refreshCurrent (entry);
@@ -141,7 +142,7 @@ void RigHistory::foldTick (const RigSnapshot& live, bool gestureOnParkOrOffset)
         foldTicks = 0;
         return;
     }
-    if (! empty() && (liveDiffers (live, current(), "park") || liveDiffers (live, current(), "offset")))
+    if (! empty() && (liveDiffers (live, current(), paramid::park) || liveDiffers (live, current(), paramid::offset)))
     {
         foldZero (live);
         foldTicks = kFoldTicks;

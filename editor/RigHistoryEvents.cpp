@@ -18,12 +18,9 @@ void RigHistoryEvents::onRigPaste()
 
 RigSnapshot RigHistoryEvents::rigSnapshot() const { return rigSnapshotOf (processor); }
 
-// One place to read the base name, so that it can move behind the processor's lock.
-juce::String RigHistoryEvents::presetBaseName() const { return processor.presetBaseName; }
-
 void RigHistoryEvents::historyReset()
 {
-    history.reset (rigSnapshot(), presetBaseName());
+    history.reset (rigSnapshot(), processor.presetBaseCopy().name);
     pushHistory();
     commandsChanged();
 }

@@ -90,7 +90,6 @@ private:
 
     void applyRigSnapshot (RigSnapshot snapshot, juce::String baseName); // copies: the entry changes underway
     void commandsChanged();
-    juce::String presetBaseName() const;
 
     ChainProcessor& processor;
     Page page;

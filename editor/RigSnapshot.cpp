@@ -1,10 +1,13 @@
 #include "RigSnapshot.h"
 
+#include "processor/ParameterTable.h"
+
 namespace kd
 {
 bool isSnapshotId (const juce::String& id)
 {
-    for (const char* momentary : { "power", "ready", "rpt", "thumb", "thumbhard", "tstop", "chase" })
+    using namespace paramid;
+    for (const char* momentary : { power, ready, rpt, thumb, thumbhard, tstop, chase })
         if (id == momentary)
             return false;
     return true;

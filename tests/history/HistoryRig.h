@@ -2,7 +2,7 @@
 
 #include "editor/RigHistoryEvents.h"
 #include "processor/ChainProcessor.h"
-#include "processor/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 

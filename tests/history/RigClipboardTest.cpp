@@ -70,7 +70,7 @@ TEST_F (RigClipboardTest, WrappedAndBareRigTextsPaste)
 
         editor.events.onRigPaste();
         EXPECT_NEAR (editor.real ("drive"), 2.0f, 1e-5f) << wrapped;
-        EXPECT_EQ (processor.presetBaseName, "* Elsewhere");
+        EXPECT_EQ (processor.presetBaseCopy().name, "* Elsewhere");
         EXPECT_EQ (editor.count ("kdRigPasteFail"), 0);
         EXPECT_EQ (editor.rigPushes, pushes + 1);
         EXPECT_EQ (history().size(), steps + 1);
@@ -143,7 +143,7 @@ TEST_F (RigClipboardTest, AValueThatIsNoNumberTakesItsDefault)
     editor.events.onRigPaste();
     EXPECT_EQ (editor.count ("kdRigPasteFail"), 0);
     EXPECT_EQ (editor.real ("drive"), processor.apvts.getParameter ("drive")->convertFrom0to1 (processor.apvts.getParameter ("drive")->getDefaultValue()));
-    EXPECT_EQ (processor.presetBaseName, "* Elsewhere") << "the rest of the text applied";
+    EXPECT_EQ (processor.presetBaseCopy().name, "* Elsewhere") << "the rest of the text applied";
 }
 
 TEST_F (RigClipboardTest, PastingOurOwnCopyAddsNoStep)
@@ -176,7 +176,7 @@ TEST_F (RigClipboardTest, CutCopiesTheRigResetsItAndUndoBringsItBack)
     EXPECT_EQ (editor.clipboard, copied);
     ChainProcessor fresh;
     EXPECT_EQ (editor.events.rigSnapshot(), kd::rigSnapshotOf (fresh)) << "the rig is \"Default\"";
-    EXPECT_EQ (processor.presetBaseName, "* Default");
+    EXPECT_EQ (processor.presetBaseCopy().name, "* Default");
     EXPECT_EQ (history().undoLabel(), "Cut");
 
     editor.events.onRigUndo();

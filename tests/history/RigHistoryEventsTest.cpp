@@ -122,36 +122,36 @@ TEST_F (RigHistoryEventsTest, UndoAndRedoRestoreTheRigWithoutGestures)
 TEST_F (RigHistoryEventsTest, UndoRestoresEachStepsPresetBase)
 {
     ASSERT_TRUE (processor.loadPreset ("* ENV"));
-    editor.events.historyRecord ("Preset: ENV", processor.presetBaseName);
+    editor.events.historyRecord ("Preset: ENV", processor.presetBaseCopy().name);
     EXPECT_EQ (undoLabel(), "Preset: ENV");
-    const auto envBase = processor.presetBase;
+    const auto envBase = processor.presetBaseCopy().values;
 
     editor.set ("drive", 2.0f);
     editor.settle();
     ASSERT_EQ (history().size(), 3);
 
     editor.events.onRigUndo();
-    EXPECT_EQ (processor.presetBaseName, "* ENV");
-    EXPECT_EQ (processor.presetBase, envBase);
+    EXPECT_EQ (processor.presetBaseCopy().name, "* ENV");
+    EXPECT_EQ (processor.presetBaseCopy().values, envBase);
 
     editor.events.onRigRedo();
-    EXPECT_EQ (processor.presetBaseName, "");
+    EXPECT_EQ (processor.presetBaseCopy().name, "");
     for (auto* p : processor.getParameters())
     {
         auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*p);
-        EXPECT_EQ (processor.presetBase.at (ranged.paramID), ranged.convertFrom0to1 (ranged.getDefaultValue())) << ranged.paramID;
+        EXPECT_EQ (processor.presetBaseCopy().values.at (ranged.paramID), ranged.convertFrom0to1 (ranged.getDefaultValue())) << ranged.paramID;
     }
 
     // Back to the first entry: the base the editor opened with.
     editor.events.onRigUndo();
     editor.events.onRigUndo();
-    EXPECT_EQ (processor.presetBaseName, "* Default");
+    EXPECT_EQ (processor.presetBaseCopy().name, "* Default");
 }
 
 TEST_F (RigHistoryEventsTest, ReloadingTheLoadedPresetOnlyRenamesTheBase)
 {
     ASSERT_TRUE (processor.loadPreset ("* Default"));
-    editor.events.historyRecord ("Preset: Default", processor.presetBaseName);
+    editor.events.historyRecord ("Preset: Default", processor.presetBaseCopy().name);
     EXPECT_EQ (history().size(), 1);
     EXPECT_EQ (editor.count ("kdHistory"), 1);
 
@@ -159,13 +159,13 @@ TEST_F (RigHistoryEventsTest, ReloadingTheLoadedPresetOnlyRenamesTheBase)
     editor.set ("drive", 2.0f);
     editor.settle();
     editor.events.onRigUndo();
-    EXPECT_EQ (processor.presetBaseName, "My Rig");
+    EXPECT_EQ (processor.presetBaseCopy().name, "My Rig");
 }
 
 // KELDRA and ZERO CHASE move park by machine: the move joins the current entry, not a step.
 TEST_F (RigHistoryEventsTest, NullCommandsFoldIntoTheCurrentEntry)
 {
-    processor.nullParkMs = 240.0;
+    processor.readouts.nullParkMs = 240.0;
     processor.nullpoint (false);
     ASSERT_NEAR (editor.real ("park"), 240.0f, 0.01f);
     editor.events.openFoldWindow();

@@ -1,6 +1,6 @@
 #include "HistoryRig.h"
 #include "processor/ProcessorRig.h"
-#include "processor/TempHome.h"
+#include "TempHome.h"
 
 #include "editor/RigSnapshot.h"
 
@@ -63,13 +63,13 @@ TEST (UndoRestore, UndoAndRedoAcrossVariSpeedSetOffNoAutomaticAction)
     editor.set ("lfoDepth", 3.0f);
     editor.events.historyRecord ({}, {}); // the second, at 85 %
     ASSERT_EQ (editor.events.entries().size(), 2);
-    ASSERT_EQ (rig.processor.autoChaseCount.load(), 0);
+    ASSERT_EQ (rig.processor.readouts.autoChaseCount.load(), 0);
 
     editor.events.onRigUndo();
     ASSERT_NEAR (rig.value ("vspd"), 100.0f, 1e-3f);
     runLive (rig, 4.0, &editor);
     pumpMessages (400);
-    EXPECT_EQ (rig.processor.autoChaseCount.load(), 0);
+    EXPECT_EQ (rig.processor.readouts.autoChaseCount.load(), 0);
     EXPECT_EQ (rig.value ("park"), parkAtHundred);
     EXPECT_EQ (editor.events.entries().size(), 2);
     EXPECT_EQ (editor.events.entries().currentIndex(), 0);
