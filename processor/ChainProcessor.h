@@ -71,6 +71,11 @@ public:
     juce::String paramStateXml();
     bool applyParamStateXml (const juce::String& text);
 
+    // Undo and redo: each parameter named in `normalised` whose value is not approximately that
+    // one is set to it, the host's way, without a gesture; nothing goes to its default first.
+    // Marked as a restore, so the automatic vari-speed actions stay quiet.
+    void applyNormalisedValues (const std::map<juce::String, float>& normalised);
+
     // Defaults, then the factory "Default", with "* Default" as the preset base.
     void resetParamsToDefault();
 
