@@ -1,5 +1,6 @@
 #include "StandaloneShell.h"
 
+#include "PlaybackStep.h"
 #include "SamplePosition.h"
 
 #include <cmath>
@@ -122,45 +123,5 @@ void StandaloneShell::setTrim (double a, double b)
 
 void StandaloneShell::playInto (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto n = playLength.load();
-    if (n <= 0)
-        return;
-    buffer.clear();
-    if (! playing.load())
-        return;
-
-    const auto start = std::clamp (trimStart.load(), (juce::int64) 0, n);
-    auto end = std::min (trimEnd.load(), n);
-    if (end < start)
-        end = start;
-    if (end <= start)
-        return;
-
-    const auto seen = playhead.load();
-    auto pos = (start < seen && seen < end) ? seen : start;
-    const int length = buffer.getNumSamples();
-    const int channels = buffer.getNumChannels();
-    const bool silent = playAudio.hasBeenCleared();
-    int u = 0;
-    while (u < length)
-    {
-        const int k = (int) std::min<juce::int64> (end - pos, length - u);
-        if (k > 0 && channels > 0 && ! silent)
-            for (int ch = 0; ch < channels; ++ch)
-                buffer.copyFrom (ch, u, playAudio, ch == 0 ? 0 : 1, (int) pos, k);
-        pos += k;
-        u += k;
-        if (pos >= end)
-        {
-            if (! looping.load())
-            {
-                playing = false;
-                break;
-            }
-            pos = start;
-        }
-    }
-    // A seek or Stop made on the message thread during this block wins.
-    auto expected = seen;
-    playhead.compare_exchange_strong (expected, pos);
+    kd::playbackStep (*this, buffer, [] {});
 }

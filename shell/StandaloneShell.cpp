@@ -2,8 +2,11 @@
 
 #include "SessionNames.h"
 #include "common/UserFolders.h"
+#include "processor/ReelStore.h"
 
 StandaloneShell::StandaloneShell()
+    : renderAllocator (kd::ReelStore::allocateOnHeap),
+      openBounceStream ([] (const juce::File& file) -> std::unique_ptr<juce::OutputStream> { return std::make_unique<juce::FileOutputStream> (file, 16384); })
 {
     formatManager.registerBasicFormats();
     sessionsRootRef();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChainEngine.h"
 #include "Realtime.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -86,6 +87,18 @@ public:
     void playInto (juce::AudioBuffer<float>& buffer) noexcept KD_NONBLOCKING;
     // Whether the app's reference timecode runs: the player's state while a file is loaded.
     bool rolling() const noexcept KD_NONBLOCKING { return playLength.load() > 0 ? playing.load() : true; }
+
+    // Starts the bounce worker on [start, end) of fileAudio with its own copy of the engine
+    // record. Returns false, with nothing started, while a bounce runs; a worker that cannot start
+    // ends the bounce as failed (-2).
+    bool startExport (const juce::File& target, bool aiff, int bits, juce::int64 start, juce::int64 end,
+                      const kd::ChainEngine::Params& params, bool headL, bool headR);
+
+    // How the bounce has its render memory (a float array, or null when it cannot be had) and
+    // opens its output stream; tests replace them to force failures.
+    using Allocate = std::function<std::unique_ptr<float[]> (std::size_t samples)>;
+    Allocate renderAllocator;
+    std::function<std::unique_ptr<juce::OutputStream> (const juce::File&)> openBounceStream;
 
     // Fields, as the rest of the app reads and writes them.
     std::atomic<float> exportProgress { -1.0f }; // -1 idle, 0..1 running, 2 done, -2 failed

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppPlayer.h"
 #include "TempHome.h"
 #include "processor/ChainProcessor.h"
 #include "shell/StandaloneShell.h"
@@ -19,15 +20,7 @@ inline TempHome& home()
 
 inline const juce::File& root() { return StandaloneShell::sessionsRootRef(); }
 
-// A processor as the app builds it: the wrapper type comes from the framework's note made before
-// construction.
-inline std::unique_ptr<ChainProcessor> appProcessor()
-{
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto processor = std::make_unique<ChainProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    return processor;
-}
+using appplayer::appProcessor;
 
 // Every test starts from an empty Music folder.
 class ShellTest : public testing::Test
