@@ -3,6 +3,8 @@
 #include "shell/RigSignature.h"
 #include "shell/SessionTimer.h"
 
+#include <sys/stat.h>
+
 using shellkit::root;
 
 namespace
