@@ -2,6 +2,8 @@
 
 #include "shell/Bounce.h"
 
+#include <malloc.h>
+
 namespace
 {
 // The app's processor with `seconds` of stereo noise at `rate` loaded as the session's file.
@@ -292,4 +294,21 @@ TEST_F (Bounce, CancelWhileWriting)
     EXPECT_EQ (bounce (target), -2.0f);
     EXPECT_EQ (target.loadFileAsString(), "the old bounce");
     EXPECT_EQ (leftovers(), juce::StringArray ({ "out.wav" }));
+}
+
+// A vari-speed bounce has reels of its own (two of 64 MB at 8 kHz) and frees them when it ends.
+TEST_F (Bounce, VariSpeedReelsAreFreed)
+{
+    set ("vspd", 85.0f);
+    load (0.5, 8000.0);
+    const auto mapped = [] { return (double) mallinfo2().hblkhd; };
+    const double before = mapped();
+    double most = before;
+    ASSERT_TRUE (kd::startBounce (*app, shell(), target, false, 16));
+    while (shell().exporting.load())
+        most = std::max (most, mapped());
+    shell().exportThread.join();
+    EXPECT_EQ (shell().exportProgress.load(), 2.0f);
+    EXPECT_GT (most - before, 100.0e6);
+    EXPECT_LT (mapped() - before, 1.0e6);
 }
