@@ -17,7 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+
+class StandaloneShell;
 
 // The audio processor: the host's and the app's view of the machine.
 //
@@ -112,6 +115,9 @@ public:
     void setReelAllocator (kd::ReelStore::Allocate allocate);
 
     juce::AudioProcessorValueTreeState apvts;
+
+    // The app's session and file player; null in the plug-in. Set in the constructor only.
+    std::unique_ptr<StandaloneShell> shell;
 
     // The real value of every parameter when the named preset was last loaded or saved. Guarded
     // by messageLock: read it through presetBaseCopy().
