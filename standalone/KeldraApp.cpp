@@ -3,6 +3,7 @@
 #include "common/UserFolders.h"
 #include "common/Version.h"
 #include "editor/CloseGuard.h"
+#include "editor/EditedMark.h"
 
 // The app: the framework's standalone application, with our window and our settings file.
 class KeldraApp final : public juce::JUCEApplication
@@ -10,6 +11,8 @@ class KeldraApp final : public juce::JUCEApplication
 public:
     KeldraApp()
     {
+        kd::useUtf8WindowTitles();
+
         // "settings" without the dot: with one, the framework would take ".82" of the version
         // for the extension it replaces.
         juce::PropertiesFile::Options options;

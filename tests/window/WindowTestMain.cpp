@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NoDisplay.h"
+#include "editor/EditedMark.h"
 
 #include <cstring>
 
@@ -15,7 +16,9 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[i], "--on-display") == 0)
             onDisplay = true;
 
-    if (! onDisplay)
+    if (onDisplay)
+        kd::useUtf8WindowTitles(); // as the app does
+    else
         useNoDisplay();
     testing::GTEST_FLAG (filter) = onDisplay ? "OnDisplay*" : "-OnDisplay*";
     testing::InitGoogleTest (&argc, argv);
