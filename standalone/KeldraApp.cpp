@@ -1,9 +1,32 @@
 #include "AppWindow.h"
 
+#include "common/Log.h"
+#include "common/UntrustedXml.h"
 #include "common/UserFolders.h"
 #include "common/Version.h"
 #include "editor/CloseGuard.h"
 #include "editor/EditedMark.h"
+
+namespace
+{
+// The wrapper's settings file comes from disk, and the framework's parser has no depth guard. A
+// file the guarded reader refuses is set aside, kept under another name, so the app starts
+// from defaults and nothing saved is lost.
+void setAsideIfRefused (const juce::File& file)
+{
+    constexpr juce::int64 maxBytes = 4 * 1024 * 1024;
+    if (! file.existsAsFile())
+        return;
+    if (file.getSize() <= maxBytes && kd::parseUntrustedXml (file.loadFileAsString()) != nullptr)
+        return;
+
+    const auto aside = file.getSiblingFile (file.getFileName() + ".refused");
+    aside.deleteFile();
+    const auto moved = file.moveFileTo (aside);
+    kd::Log::get().write ("EVENT  app settings refused - " + (moved ? "set aside as \"" + aside.getFileName() + "\""
+                                                                   : juce::String ("could not set it aside")));
+}
+} // namespace
 
 // The app: the framework's standalone application, with our window and our settings file.
 class KeldraApp final : public juce::JUCEApplication
@@ -20,6 +43,7 @@ public:
         options.filenameSuffix = "settings";
         options.osxLibrarySubFolder = "Application Support";
         options.folderName = kd::folders::config().getFullPathName();
+        setAsideIfRefused (options.getDefaultFile());
         appProperties.setStorageParameters (options);
     }
 

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The app's own window: the window manager draws its title bar, and its close (as the window
 # manager sends it) ends an app with nothing unsaved, leaving the processor's state in the app's
-# settings file. Run it under with-display.sh. A second argument names a screenshot to write.
+# settings file. The app starts from a settings file nested too deep for the framework's parser,
+# which it sets aside. Run it under with-display.sh. A second argument names a screenshot to write.
 # Usage: app-window.sh APP [SCREENSHOT.png]
 set -uo pipefail
 app="$1" shot="${2:-}"
 log="$TMPDIR/app.log"
 settings="$HOME/.config/KELDRA 0.3.82.settings"
+applog="$HOME/.local/state/Ostrel/KELDRA.log"
+
+mkdir -p "$HOME/.config"
+{ printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>'; yes '<VALUE>' | head -n 200000 | tr -d '\n'; } >"$settings"
 
 "$app" >"$log" 2>&1 &
 pid=$!
@@ -29,6 +34,10 @@ for id in $(xdotool search --name '^KELDRA$' 2>/dev/null); do
 done
 [ "$top" -gt 0 ] || fail "no title bar from the window manager"
 
+[ -f "$settings.refused" ] || fail "the deep settings file was not set aside"
+grep -q 'EVENT  app settings refused - set aside as "KELDRA 0.3.82.settings.refused"' "$applog" \
+  || fail "no log line for the refused settings file"
+
 if [ -n "$shot" ]; then
   sleep 4 # the page draws on its own clock
   import -window root "$shot" || fail "no screenshot"
@@ -45,4 +54,4 @@ code=$?
 [ -f "$settings" ] || fail "no app settings file at $settings"
 grep -q 'name="filterState"' "$settings" || fail "the app settings hold no processor state"
 grep -q 'name="audioSetup"' "$settings" || echo "note: no audio device setup stored (no device here)"
-echo "PASS: native title bar (top frame $top px), closed by the window manager, state saved"
+echo "PASS: native title bar (top frame $top px), deep settings set aside, closed by the window manager, state saved"
