@@ -1,4 +1,7 @@
-# Addresses the maker publishes; empty in this tree, and an empty one is left out of every text.
+# The update server's root address (https). Empty: this build makes no update requests.
+set(KELDRA_UPDATE_BASE "" CACHE STRING "Update server base address, https://host")
+# The support and web addresses the maker publishes; empty in this tree, and an empty one is left
+# out of every text.
 set(KELDRA_SUPPORT_ADDRESS "" CACHE STRING "Support mail address for the problem report (empty: no recipient)")
 set(KELDRA_WEB_ADDRESS "" CACHE STRING "The maker's web address (empty: none shown)")
 
@@ -17,7 +20,7 @@ juce_add_plugin(KELDRA
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     NEEDS_WEB_BROWSER TRUE
-    NEEDS_CURL FALSE
+    NEEDS_CURL TRUE
     VST3_CATEGORIES Fx
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
@@ -40,8 +43,9 @@ target_include_directories(KELDRA PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(KELDRA PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_WEB_BROWSER=1
-    JUCE_USE_CURL=0
+    JUCE_USE_CURL=1
     KELDRA_VERSION_TEXT="${PROJECT_VERSION}"
+    KELDRA_UPDATE_BASE="${KELDRA_UPDATE_BASE}"
     KELDRA_SUPPORT_ADDRESS="${KELDRA_SUPPORT_ADDRESS}"
     KELDRA_WEB_ADDRESS="${KELDRA_WEB_ADDRESS}")
 

@@ -1,6 +1,6 @@
 #include "editor/CloseGuard.h"
-#include "processor/ProcessorRig.h"
-#include "processor/TempHome.h"
+#include "MessagePump.h"
+#include "TempHome.h"
 #include "shell/AppHolder.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>

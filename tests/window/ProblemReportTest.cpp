@@ -1,6 +1,6 @@
 #include "common/Log.h"
 #include "editor/ProblemReport.h"
-#include "processor/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 

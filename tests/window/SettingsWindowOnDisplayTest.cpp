@@ -1,5 +1,5 @@
 #include "editor/KDSettings.h"
-#include "processor/ProcessorRig.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
