@@ -420,8 +420,13 @@ class PageRunner:
         self._after("pointermove", lambda: self._input().move(*self._screen(cx, cy)))
 
     def x_button(self, name, down):
-        kind = "wheel" if name.startswith("wheel") else ("pointerdown" if down else "pointerup")
-        self._after(kind, lambda: self._input().button(name, down))
+        self._after("pointerdown" if down else "pointerup", lambda: self._input().button(name, down))
+
+    def x_wheel(self, name="wheel-down"):
+        def roll():
+            self._input().button(name, True)
+            self._input().button(name, False)
+        self._after("wheel", roll)
 
     def x_key(self, keysym, down):
         self._after("keydown" if down else "keyup", lambda: self._input().key(keysym, down))
