@@ -33,8 +33,9 @@ IMAGES = ["pcm42_hi_v3.png", "p42_level_cap.png", "p42_outmix_cap.png", "p42_man
           "p42_depth.png", "p42_waveform.png", "p42_rate.png", "p42stripknob_cap.png",
           "p42_feedback_cap.png", "brushed-v2.png", "wear.png"]
 
-# The real time any one wait may take before the runner gives up (the page's clock is virtual).
-WAIT_LIMIT_S = 10.0
+# The real time any one wait may take before the runner gives up (the page's clock is virtual);
+# generous, since the machine may be shared by many builds.
+WAIT_LIMIT_S = 60.0
 
 
 def juce_integration_script():
@@ -218,6 +219,8 @@ class PageRunner:
         self.view.get_context().set_cache_model(WebKit2.CacheModel.DOCUMENT_VIEWER)
         self.view.get_context().register_uri_scheme("juce", self._serve)
         self.view.connect("load-changed", self._load_changed)
+        self.crashed = None
+        self.view.connect("web-process-terminated", self._terminated)
         self.window.add(self.view)
         self.window.show_all()
         self.loaded = False
@@ -254,6 +257,9 @@ class PageRunner:
         if event == WebKit2.LoadEvent.FINISHED:
             self.loaded = True
 
+    def _terminated(self, _view, reason):
+        self.crashed = str(reason)
+
     def load(self, bridge=True, extra=None):
         """A fresh page; with bridge False the page runs as in a plain browser."""
         manager = self.view.get_user_content_manager()
@@ -278,6 +284,8 @@ class PageRunner:
         ctx = GLib.MainContext.default()
         end = time.monotonic() + limit
         while not done():
+            if self.crashed:
+                raise RuntimeError("the web process ended: " + self.crashed)
             if time.monotonic() > end:
                 raise TimeoutError("the page did not get there in time")
             ctx.iteration(True)
@@ -373,7 +381,14 @@ class PageRunner:
             raise LookupError("no element " + selector)
         return r
 
+    def wait_images(self):
+        """Until every image of the page is decoded, so a snapshot shows them all."""
+        self.js("(function(){ window.__kdDecoded = false; Promise.all(Array.from(document.images)"
+                ".map(i => i.decode().catch(() => 0))).then(() => { window.__kdDecoded = true; }); return 0; })()")
+        self.pump_until(lambda: self.js("window.__kdDecoded"))
+
     def snapshot(self, name):
+        self.wait_images()
         os.makedirs(SHOTS, exist_ok=True)
         path = os.path.join(SHOTS, name)
         box = {}

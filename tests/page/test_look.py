@@ -24,5 +24,22 @@ class Look(PageCase):
                 print("screenshot:", path)
 
 
+class States(PageCase):
+    def test_bubble_over_a_dragged_knob_and_the_rig_in_bypass(self):
+        self.r.dom_drag("#kRate", [40], end=None)
+        x, y, w, h = self.r.rect("#knobBubble")
+        kx, ky, kw, kh = self.r.rect("#kRate")
+        self.assertLess(y + h, ky, "the bubble stands over the knob")
+        self.assertAlmostEqual(x + w / 2, kx + kw / 2, delta=1)
+        self.assertEqual(self.r.texts("knobBubble"), ["0.64 Hz"])
+        print("screenshot:", self.r.snapshot("rack-bubble.png"))
+        self.r.pointer("#kRate", "pointerup")
+        self.init(ready=0, waveform=0.5)
+        self.r.emit("kdMeters", {"ips": 15, "delay": 94, "err": 0.3, "lock": True, "liveMs": 0.2})
+        self.r.tick(500)
+        self.assertFalse(self.r.js("document.getElementById('knobBubble').classList.contains('on')"))
+        print("screenshot:", self.r.snapshot("rack-bypass.png"))
+
+
 if __name__ == "__main__":
     main()
