@@ -37,7 +37,7 @@ const P = (KD.P = {
   parka: 93.75, parkb: 93.75, vspd: 100, thumbhard: 0,
 });
 KD.PBase = {};
-KD.on_ = (v) => Number(v) > 0.5;
+KD.isOn = (v) => Number(v) > 0.5;
 KD.idx = (v) => Math.round(Number(v) || 0);
 
 const RANGE = (KD.RANGE = {
@@ -202,7 +202,7 @@ KD.paramIdFor = (el) => {
   if (el.closest("[data-eq]")) return "eqCurve";
   if (el.closest("[data-dry]")) return "drytape";
   if ((e = el.closest("[data-step]"))) {
-    if (KD.on_(P.clkmode)) return Number(e.dataset.step) < 0 ? "clknum" : "clkden";
+    if (KD.isOn(P.clkmode)) return Number(e.dataset.step) < 0 ? "clknum" : "clkden";
     return "park";
   }
   if ((e = el.closest("[data-role], [data-all]"))) {

@@ -32,7 +32,7 @@ click(el("offClr"), () => KD.set("offset", 0));
 for (const row of document.querySelectorAll("[data-chase]")) click(row, () => KD.set("chase", Number(row.dataset.chase)));
 click(el("tcSrcBtn"), () => KD.set("tcsrc", (KD.idx(P.tcsrc) + 1) % 3));
 click(el("envPhaseBtn"), () => {
-  const now = [KD.on_(P.envinv) ? 1 : 0, KD.on_(P.invert) ? 1 : 0];
+  const now = [KD.isOn(P.envinv) ? 1 : 0, KD.isOn(P.invert) ? 1 : 0];
   const at = INVSTATES.findIndex((s) => s[0] === now[0] && s[1] === now[1]);
   const next = INVSTATES[(at + 1) % INVSTATES.length];
   KD.set("envinv", next[0]);
@@ -168,8 +168,8 @@ KD.paints.push(() => {
   KD.text("w_ms", Math.round(Math.abs(off)));
   KD.text("w_sign", off < 0 ? "-" : "+");
   if (!meter.vspdEdit) KD.text("w_vspd", Math.round(Number(P.vspd)));
-  el("ledInv").classList.toggle("on", KD.on_(P.invert));
-  el("envInvLed").classList.toggle("g", KD.on_(P.envinv));
+  el("ledInv").classList.toggle("on", KD.isOn(P.invert));
+  el("envInvLed").classList.toggle("g", KD.isOn(P.envinv));
   lampsOf("data-chase", KD.idx(P.chase));
   lampsOf("data-tcsrc", KD.idx(P.tcsrc));
   el("ledOffset").classList.add("on");
@@ -190,7 +190,7 @@ const geometric = (x, x0, x1, f0, f1) => {
 };
 KD.frames.push((dt) => {
   const d = meter.liveMs;
-  if (!KD.on_(P.power) || d === null) { zeroPhase = 0; nlSet({}); return; }
+  if (!KD.isOn(P.power) || d === null) { zeroPhase = 0; nlSet({}); return; }
   const x = Math.abs(d);
   if (x <= 0.5) { zeroPhase = 0; nlSet({ A1: "g", B1: "g" }); return; }
   const near = x <= 15;

@@ -20,14 +20,14 @@ const TOGGLES = { x2tog: "x2", hicuttog: "hicut", rpttog: "rpt", powtog: "power"
 for (const [zone, id] of Object.entries(TOGGLES)) {
   document.querySelector(`.pz[data-zone="${zone}"]`).addEventListener("click", (e) => {
     e.stopPropagation();
-    KD.set(id, KD.on_(P[id]) ? 0 : 1);
+    KD.set(id, KD.isOn(P[id]) ? 0 : 1);
     KD.fmt();
   });
 }
 
 // The step pair: the press is one step, then one more every 90 ms while held.
 const step = (dir) => {
-  if (KD.on_(P.clkmode)) {
+  if (KD.isOn(P.clkmode)) {
     if (dir < 0) KD.set("clknum", (KD.idx(P.clknum) + 1) % NUMS.length);
     else KD.set("clkden", (KD.idx(P.clkden) + 1) % DENS.length);
   } else {
@@ -58,14 +58,14 @@ KD.paints.push(() => {
   KD.text("v_level", Math.round(P.level * 100) + " %");
   KD.text("v_outmix", Math.round(P.outmix * 100) + " %");
   KD.text("v_regen", Math.round((P.regen / 0.9) * 100) + " %");
-  const two = (id, on, off) => KD.text(id, KD.on_(P[id.slice(2)]) ? on : off);
+  const two = (id, on, off) => KD.text(id, KD.isOn(P[id.slice(2)]) ? on : off);
   two("v_x2", "X2", "X1");
   two("v_hicut", "6 kHz", "FLAT");
   two("v_rpt", "\u221e RPT", "OFF");
   two("v_power", "ON", "OFF");
   two("v_fbinv", "FB \u2212", "FB +");
   two("v_dlyinv", "DLY \u2212", "DLY +");
-  KD.text("v_setmode", KD.on_(P.clkmode) ? "CLK" : "DLY");
+  KD.text("v_setmode", KD.isOn(P.clkmode) ? "CLK" : "DLY");
   KD.rotate(el("kManual").firstElementChild, Number(P.sweep) * PCM_END);
   KD.rotate(el("kDepth").firstElementChild, -PCM_END + (Number(P.lfoDepth) / 10) * PCM_SPAN);
   KD.rotate(el("kRate").firstElementChild, -PCM_END + (Math.log(Number(P.lfoRate) / 0.1) / Math.log(100)) * PCM_SPAN);
@@ -77,7 +77,7 @@ KD.paints.push(() => {
 
 // The delay window: on CLK the clock fraction, else the current delay from the meter push.
 KD.pcmDigits = (delay) => {
-  if (KD.on_(P.clkmode)) {
+  if (KD.isOn(P.clkmode)) {
     KD.text("pcmDigits", NUMS[KD.idx(P.clknum)] + "  " + DENS[KD.idx(P.clkden)]);
   } else if (KD.finite(delay)) {
     KD.text("pcmDigits", String(Math.max(0, Math.round(delay))).padStart(4, "0"));
@@ -90,7 +90,7 @@ let ratePhase = 0;
 KD.frames.push((dt) => {
   const rate = Number(P.lfoRate);
   ratePhase = (ratePhase + dt * (Number.isFinite(rate) ? rate : 0)) % 1;
-  const power = KD.on_(P.power);
+  const power = KD.isOn(P.power);
   const env = power && Number(P.waveform) === 0.5;
   rateLed.classList.toggle("env", env);
   rateLed.classList.toggle("on", !env && power && ratePhase < 0.5);

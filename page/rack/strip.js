@@ -26,7 +26,7 @@ KD.refresh = () => {
   const hoff = document.getElementById("hoff");
   const s = off.toFixed(1);
   KD.text(hoff, (off > 0 ? "+" : "") + (Number(s) === 0 ? "0.0" : s) + " ms");
-  hoff.style.color = Math.abs(off) < 0.05 ? "#1f2224" : "#8a5a12";
+  hoff.style.color = Math.abs(off) < 0.05 ? "var(--hoff-neutral)" : "var(--hoff-off)";
   const lamp = (b, on) => {
     const l = b.previousElementSibling;
     if (l && l.classList.contains("lampled")) l.classList.toggle("lit", !!on);
@@ -54,9 +54,9 @@ KD.paints.push(() => {
   litBy(".strip [data-ips]", "ips", String(strip.ips));
   litBy(".strip [data-stock]", "stock", String(KD.idx(P.stock)));
   litBy(".strip [data-eq]", "eq", String(KD.idx(P.eqCurve)));
-  litBy(".strip [data-dry]", "dry", KD.on_(P.drytape) ? "1" : "0");
-  for (const ch of ["L", "R", "TC"]) strip.heads[ch] = KD.on_(P[HEAD_OF[ch]]) ? "repro" : "play";
-  strip.readyOn = KD.on_(P.ready);
+  litBy(".strip [data-dry]", "dry", KD.isOn(P.drytape) ? "1" : "0");
+  for (const ch of ["L", "R", "TC"]) strip.heads[ch] = KD.isOn(P[HEAD_OF[ch]]) ? "repro" : "play";
+  strip.readyOn = KD.isOn(P.ready);
   KD.refresh();
 });
 
@@ -74,7 +74,7 @@ click(".strip [data-dry]", (b) => KD.set("drytape", Number(b.dataset.dry)));
 click(".strip [data-stock]", (b) => KD.set("stock", Number(b.dataset.stock)));
 click(".strip [data-eq]", (b) => KD.set("eqCurve", Number(b.dataset.eq)));
 click(".strip [data-ips]", (b) => KD.set("ips", IPS.indexOf(Number(b.dataset.ips))));
-click(".rb[data-role='ready']", () => KD.set("ready", KD.on_(P.ready) ? 0 : 1));
+click(".rb[data-role='ready']", () => KD.set("ready", KD.isOn(P.ready) ? 0 : 1));
 click(".rcol[data-ch] .rb[data-role='play'], .rcol[data-ch] .rb[data-role='repro']", (b) => {
   const ch = b.closest(".rcol").dataset.ch;
   KD.set(HEAD_OF[ch], b.dataset.role === "repro" ? 1 : 0);
