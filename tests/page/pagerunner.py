@@ -215,8 +215,6 @@ class PageRunner:
         self.view = WebKit2.WebView()
         settings = self.view.get_settings()
         settings.set_enable_developer_extras(True)
-        # No memory cache, so every fresh page asks for every resource again and the log shows it.
-        self.view.get_context().set_cache_model(WebKit2.CacheModel.DOCUMENT_VIEWER)
         self.view.get_context().register_uri_scheme("juce", self._serve)
         self.view.connect("load-changed", self._load_changed)
         self.crashed = None
@@ -260,8 +258,19 @@ class PageRunner:
     def _terminated(self, _view, reason):
         self.crashed = str(reason)
 
-    def load(self, bridge=True, extra=None):
-        """A fresh page; with bridge False the page runs as in a plain browser."""
+    def clear_cache(self):
+        """Forgets what earlier pages loaded, so the next one asks for every resource again."""
+        box = {}
+        manager = self.view.get_website_data_manager()
+        kinds = WebKit2.WebsiteDataTypes.MEMORY_CACHE | WebKit2.WebsiteDataTypes.DISK_CACHE
+        manager.clear(kinds, 0, None, lambda m, res: box.setdefault("done", m.clear_finish(res)))
+        self.pump_until(lambda: box)
+
+    def load(self, bridge=True, extra=None, cold=False):
+        """A fresh page; with bridge False the page runs as in a plain browser, with cold True
+        nothing comes from the cache."""
+        if cold:
+            self.clear_cache()
         manager = self.view.get_user_content_manager()
         manager.remove_all_scripts()
         scripts = [WATCH, POINTER, CLOCK]

@@ -11,7 +11,7 @@ class Handshake(PageCase):
     def setUp(self):
         self.r = PageCase.runner
         self.r.resize(1520, 536)
-        self.r.load()
+        self.r.load(cold=True)
 
     def test_listeners_then_keymap_request_then_ready(self):
         sent = self.r.sent()
