@@ -223,6 +223,7 @@ class PageRunner:
         self.window.show_all()
         self.loaded = False
         self.xin = None
+        self.pointer_at = None
         self.pump_until(lambda: self.window.get_window() is not None and self.window.get_mapped())
 
     # Serving ------------------------------------------------------------------------------------
@@ -441,7 +442,11 @@ class PageRunner:
         self.pump_until(lambda: self.seen(kind) > before)
 
     def x_move(self, cx, cy):
-        self._after("pointermove", lambda: self._input().move(*self._screen(cx, cy)))
+        target = tuple(int(round(v)) for v in self._screen(cx, cy))
+        if target == self.pointer_at:
+            return  # X reports no motion to where the pointer already is
+        self.pointer_at = target
+        self._after("pointermove", lambda: self._input().move(*target))
 
     def x_button(self, name, down):
         self._after("pointerdown" if down else "pointerup", lambda: self._input().button(name, down))

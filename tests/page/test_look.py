@@ -1,5 +1,7 @@
 """The rack at the editor's three window sizes: the fit law's scale and WebKit's own snapshots,
 kept under the build tree for a look by eye."""
+from PIL import Image
+
 from pagecase import PageCase, main
 
 SIZES = [(900, 330), (1520, 536), (2280, 789)]
@@ -22,6 +24,13 @@ class Look(PageCase):
                 self.assertLessEqual(y + rh, h + 0.5)
                 path = self.r.snapshot("rack-%dx%d.png" % (w, h))
                 print("screenshot:", path)
+                # The module faces are painted at every scale (a ribbing finer than a device pixel
+                # once made WebKit drop the whole background).
+                shot = Image.open(path).convert("L")
+                for unit in ("#lxLeader .lxface", "#lxFollower .lxface"):
+                    fx, fy, fw, fh = [v * 1.86 for v in self.r.rect(unit)]
+                    face = sorted(shot.crop((int(fx), int(fy), int(fx + fw), int(fy + fh))).getdata())
+                    self.assertGreater(face[len(face) // 2], 150, unit)
 
 
 class States(PageCase):
