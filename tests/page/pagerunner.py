@@ -285,6 +285,7 @@ class PageRunner:
                 WebKit2.UserScriptInjectionTime.START, None, None))
         self.requests = []
         self.loaded = False
+        self.crashed = None  # a new page starts a new web process after a crash
         self.view.load_uri(ROOT_URL)
         self.pump_until(lambda: self.loaded)
         self.pump_until(lambda: self.js("document.readyState === 'complete'"))
