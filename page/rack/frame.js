@@ -1,5 +1,5 @@
 // The window law: the rack is scaled as one piece into the window under the bar, and the page
-// reports its natural size and the chrome above it so the editor can keep the window's shape.
+// reports its natural size and the chrome round it so the editor can keep the window's shape.
 const KD = window.KD;
 const stack = document.getElementById("stack");
 const bar = document.getElementById("presetbar");
@@ -14,7 +14,7 @@ KD.fit = (remeasure) => {
     stack.style.transform = "none";
     natBox = { w: stack.offsetWidth, h: stack.offsetHeight };
   }
-  const c = 0;
+  const c = 0; // chrome under the bar: none until the update banner and the waveform strip exist
   bar.style.width = "100%";
   let b = bar.offsetHeight;
   let k = Math.min(innerWidth / natBox.w, (innerHeight - b - c) / natBox.h);
