@@ -89,6 +89,35 @@ class Holds(PageCase):
         self.assertFalse(self.r.js("document.getElementById('thumbHardRock').classList.contains('armed')"))
 
 
+class RealHolds(PageCase):
+    """Real X input on held controls inside the 1.86 zoom (WebKit gives their rectangles divided by it)."""
+
+    def at(self, sel):
+        x, y = self.r.center(sel)
+        return x * 1.86, y * 1.86
+
+    def test_drop_sync_held_while_the_pointer_wanders_off(self):
+        x, y = self.at("#resyncBtn")
+        self.r.x_move(x, y)
+        self.r.x_button("left", True)
+        self.r.x_move(x + 200, y - 100)
+        self.assertEqual(self.sets(), [("tstop", 1)], "a captured press holds off its button")
+        self.r.x_button("left", False)
+        self.assertEqual(self.sets(), [("tstop", 1), ("tstop", 0)])
+
+    def test_a_rocker_pulled_up_past_its_face(self):
+        x, y = self.at("#thumbRock")
+        self.r.x_move(x, y)
+        self.r.x_button("left", True)
+        self.r.x_move(x, y - 60)
+        self.r.x_move(x + 30, y - 200)
+        self.r.x_button("left", False)
+        values = [round(v, 6) for _, v in self.sets()]
+        self.assertEqual(values[0], 0.35)
+        self.assertEqual(values[-2:], [1, 0])
+        self.assertEqual([p["on"] for n, p in self.r.sent() if n == "kdGesture"], [True, False])
+
+
 class Registers(PageCase):
     def test_tap_recalls_and_hold_stores(self):
         self.init(parka=250, park=40)

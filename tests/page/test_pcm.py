@@ -111,6 +111,25 @@ class DelayWindow(PageCase):
         self.assertEqual(self.r.texts("pcmDigits"), ["0094"])
 
 
+class RealInput(PageCase):
+    def test_a_knob_dragged_off_the_panel_follows_the_pointer(self):
+        x, y = self.r.center("#kDepth")
+        self.r.x_move(x, y)
+        self.r.x_button("left", True)
+        self.r.x_move(x - 150, y - 60)
+        self.r.x_move(x - 150, y - 160)   # above the panel, over the strip
+        self.r.x_button("left", False)
+        self.assertAlmostEqual(self.r.P("lfoDepth"), 160 * 0.04, places=5)
+        self.assertEqual([p["on"] for n, p in self.r.sent() if n == "kdGesture"], [True, False])
+        self.assertEqual(self.r.P("wow"), 0, "the strip under the pointer never moved")
+
+    def test_double_click_on_the_delay_window_returns_park_to_the_base(self):
+        self.r.emit("kdBase", {"park": 250, "_preset": "* Slow"})
+        x, y = self.r.center("#pcmDigits")
+        self.r.x_click(x, y, count=2)
+        self.assertEqual(self.sets(), [("park", 250)])
+
+
 class RateLamp(PageCase):
     LAMP = "['on', 'env'].filter(c => document.getElementById('rateLed').classList.contains(c)).join()"
 
