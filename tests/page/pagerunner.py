@@ -468,6 +468,15 @@ class PageRunner:
 
     def x_click(self, cx, cy, button="left", count=1):
         self.x_move(cx, cy)
+        if count == 2:
+            # Both clicks go to the server at once, so a busy machine cannot stretch them past the
+            # double-click time; then wait until the page has seen the double-click.
+            def twice():
+                for _ in range(2):
+                    self._input().button(button, True)
+                    self._input().button(button, False)
+            self._after("dblclick", twice)
+            return
         for _ in range(count):
             self.x_button(button, True)
             self.x_button(button, False)
