@@ -11,6 +11,7 @@ import ctypes
 import json
 import os
 import re
+import sys
 import time
 
 import gi
@@ -283,12 +284,21 @@ class PageRunner:
             manager.add_script(WebKit2.UserScript.new(
                 s, WebKit2.UserContentInjectedFrames.TOP_FRAME,
                 WebKit2.UserScriptInjectionTime.START, None, None))
-        self.requests = []
-        self.loaded = False
-        self.crashed = None  # a new page starts a new web process after a crash
-        self.view.load_uri(ROOT_URL)
-        self.pump_until(lambda: self.loaded)
-        self.pump_until(lambda: self.js("document.readyState === 'complete'"))
+        for attempt in (1, 2):
+            self.requests = []
+            self.loaded = False
+            self.crashed = None  # a new page starts a new web process after a crash
+            self.view.load_uri(ROOT_URL)
+            try:
+                self.pump_until(lambda: self.loaded)
+                self.pump_until(lambda: self.js("document.readyState === 'complete'"))
+                return
+            except RuntimeError:
+                # WebKit's web process has been seen to die now and then while a heavily loaded
+                # machine started a page; such a case gets one more page, and says so.
+                if not self.crashed or attempt == 2:
+                    raise
+                sys.stderr.write("pagerunner: the web process ended while loading (" + self.crashed + "); loading again\n")
 
     # Main loop and script -----------------------------------------------------------------------
     def pump_until(self, done, limit=WAIT_LIMIT_S):
@@ -440,7 +450,10 @@ class PageRunner:
         """Runs one X action and waits until the page has seen one more event of that kind."""
         before = self.seen(kind)
         act()
-        self.pump_until(lambda: self.seen(kind) > before)
+        try:
+            self.pump_until(lambda: self.seen(kind) > before)
+        except TimeoutError:
+            raise TimeoutError("the page never saw the " + kind + "; it saw " + json.dumps(self.js("window.__kdSeen")))
 
     def x_move(self, cx, cy):
         target = tuple(int(round(v)) for v in self._screen(cx, cy))
