@@ -426,6 +426,24 @@ class PageRunner:
         box["s"].write_to_png(path)
         return path
 
+    @staticmethod
+    def median_grey(png, box):
+        """The median grey level (0..255) of a region (x, y, width, height) of a snapshot."""
+        import cairo
+        surface = cairo.ImageSurface.create_from_png(png)
+        data, stride = surface.get_data(), surface.get_stride()
+        x0, y0 = max(0, int(box[0])), max(0, int(box[1]))
+        x1 = min(surface.get_width(), int(box[0] + box[2]))
+        y1 = min(surface.get_height(), int(box[1] + box[3]))
+        greys = []
+        for y in range(y0, y1):
+            row = y * stride
+            for x in range(x0, x1):
+                b, g, r = data[row + 4 * x], data[row + 4 * x + 1], data[row + 4 * x + 2]
+                greys.append((299 * r + 587 * g + 114 * b) // 1000)
+        greys.sort()
+        return greys[len(greys) // 2]
+
     # Real X input -------------------------------------------------------------------------------
     def _screen(self, cx, cy):
         _ok, ox, oy = self.view.get_window().get_origin()

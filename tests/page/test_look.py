@@ -1,7 +1,5 @@
 """The rack at the editor's three window sizes: the fit law's scale and WebKit's own snapshots,
 kept under the build tree for a look by eye."""
-from PIL import Image
-
 from pagecase import PageCase, main
 
 SIZES = [(900, 330), (1520, 536), (2280, 789)]
@@ -26,11 +24,9 @@ class Look(PageCase):
                 print("screenshot:", path)
                 # The module faces are painted at every scale (a ribbing finer than a device pixel
                 # once made WebKit drop the whole background).
-                shot = Image.open(path).convert("L")
                 for unit in ("#lxLeader .lxface", "#lxFollower .lxface"):
-                    fx, fy, fw, fh = [v * 1.86 for v in self.r.rect(unit)]
-                    face = sorted(shot.crop((int(fx), int(fy), int(fx + fw), int(fy + fh))).getdata())
-                    self.assertGreater(face[len(face) // 2], 150, unit)
+                    face = [v * 1.86 for v in self.r.rect(unit)]
+                    self.assertGreater(self.r.median_grey(path, face), 150, unit)
 
 
 class States(PageCase):
