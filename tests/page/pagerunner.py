@@ -210,6 +210,8 @@ class PageRunner:
             raise RuntimeError("the built page is missing: " + PAGE + " (build keldra_rack_page)")
         self.requests = []
         self.integration = juce_integration_script()
+        # A busy machine may take longer between two clicks than a person's double-click.
+        Gtk.Settings.get_default().set_property("gtk-double-click-time", 2000)
         self.window = Gtk.Window(title="KELDRA page test")
         self.window.set_default_size(width, height)
         self.window.move(0, 0)
@@ -500,13 +502,13 @@ class PageRunner:
     def x_click(self, cx, cy, button="left", count=1):
         self.x_move(cx, cy)
         if count == 2:
-            # Both clicks go to the server at once, so a busy machine cannot stretch them past the
-            # double-click time; then wait until the page has seen the double-click.
-            def twice():
-                for _ in range(2):
-                    self._input().button(button, True)
-                    self._input().button(button, False)
-            self._after("dblclick", twice)
+            # The first click is seen whole before the second goes out; the second is followed
+            # until the page has seen the double-click.
+            def click():
+                self._input().button(button, True)
+                self._input().button(button, False)
+            self._after("pointerup", click)
+            self._after("dblclick", click)
             return
         for _ in range(count):
             self.x_button(button, True)
