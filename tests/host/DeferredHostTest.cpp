@@ -1,5 +1,5 @@
 #include "HostedPlugin.h"
-#include "processor/TempHome.h"
+#include "TempHome.h"
 
 #include <gtest/gtest.h>
 

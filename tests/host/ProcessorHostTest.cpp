@@ -1,6 +1,6 @@
 #include "HostedPlugin.h"
+#include "TempHome.h"
 #include "TestSignal.h"
-#include "processor/TempHome.h"
 
 #include <gtest/gtest.h>
 
