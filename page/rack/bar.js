@@ -187,7 +187,6 @@ KD.on("kdWindowPct", (p) => {
 // The update banner: version and notes come from the network and go in as text only.
 const upd = el("kdUpdBar"), updGet = el("kdUpdGet");
 let updBusy = false;
-KD.updShown = () => upd.classList.contains("on");
 KD.on("kdUpdate", (p) => {
   const notes = str(p.notes);
   KD.text("kdUpdTxt", "KELDRA " + str(p.version) + " is available" + (notes ? " \u2014 " + notes : ""));

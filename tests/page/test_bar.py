@@ -20,14 +20,7 @@ def cls(sel, name):
     return "document.querySelector(%s).classList.contains(%s)" % (json.dumps(sel), json.dumps(name))
 
 
-class FrameCase(PageCase):
-    """The recorder stays quiet here: its own reports are tested in test_lab."""
-    def setUp(self):
-        super().setUp()
-        self.r.run("KDLAB.recorder = false")
-
-
-class WindowLaw(FrameCase):
+class WindowLaw(PageCase):
     def fits(self):
         return [p for n, p in self.r.sent() if n == "kdFit"]
 
@@ -119,7 +112,7 @@ class WindowLaw(FrameCase):
         self.assertAlmostEqual(self.scale(), k, places=6)
 
 
-class Presets(FrameCase):
+class Presets(PageCase):
     def rows(self):
         return self.r.js("Array.from(document.querySelectorAll('#presetList > div'))"
                          ".map(e => [e.className, e.textContent, e.dataset.n === undefined ? null : e.dataset.n])")
@@ -186,7 +179,7 @@ class Presets(FrameCase):
         self.assertEqual(self.r.js("document.getElementById('presetName').value"), "")
 
 
-class History(FrameCase):
+class History(PageCase):
     def titles(self):
         return self.r.js("['kdUndo', 'kdRedo'].map(i => { const b = document.getElementById(i);"
                          " return [b.classList.contains('is-off'), b.title]; })")
@@ -239,7 +232,7 @@ class History(FrameCase):
         self.assertEqual(self.keys(False), [], "the app's Edit menu has it")
 
 
-class Clipboard(FrameCase):
+class Clipboard(PageCase):
     def test_flashes(self):
         # button, what the page sends, the flash, its time, the label after
         cases = [("#kdRigCopy", "kdRigCopy", "COPIED", 1200, "COPY"),
@@ -274,7 +267,7 @@ class Clipboard(FrameCase):
         self.assertEqual(self.r.js("JSON.stringify(KD.P)"), before)
 
 
-class Settings(FrameCase):
+class Settings(PageCase):
     BOXES = [("#kdLive", "live", 0), ("#kdAutoChase", "autochase", 1), ("#kdAutoZero", "autozero", 1)]
 
     def ticks(self):
@@ -328,7 +321,7 @@ class Settings(FrameCase):
         self.assertNotIn("kdOpenSettings", self.names())
 
 
-class WindowMenu(FrameCase):
+class WindowMenu(PageCase):
     def state(self):
         return self.r.js("[document.getElementById('kdWinPct').dataset.pct, document.getElementById('kdWinPctTxt').textContent,"
                          " Array.from(document.querySelectorAll('.witem.is-on')).map(e => e.textContent),"
@@ -357,7 +350,7 @@ class WindowMenu(FrameCase):
                          [1900, 632])
 
 
-class Focus(FrameCase):
+class Focus(PageCase):
     def test_text_fields_report_focus(self):
         self.r.run("document.getElementById('presetName').focus()")
         self.r.run("document.getElementById('presetName').blur()")
@@ -366,7 +359,7 @@ class Focus(FrameCase):
         self.assertEqual(self.r.sent(), [("kdFocus", {"editing": True}), ("kdFocus", {"editing": False})])
 
 
-class Banner(FrameCase):
+class Banner(PageCase):
     def test_text_is_text(self):
         self.r.emit("kdUpdate", {"version": HOSTILE, "notes": HOSTILE})
         self.assertEqual(self.r.texts("kdUpdTxt"), ["KELDRA %s is available \u2014 %s" % (HOSTILE, HOSTILE)])
@@ -409,7 +402,7 @@ class Banner(FrameCase):
         self.assertEqual([p["chromeH"] for n, p in self.r.sent() if n == "kdFit"], [61, 31])
 
 
-class Guards(FrameCase):
+class Guards(PageCase):
     def test_the_wheel_scrolls_only_the_lists(self):
         self.r.emit("kdPresets", {"json": json.dumps(["preset %02d" % i for i in range(40)])})
         self.r.dom_click("#presetBtn")

@@ -113,12 +113,12 @@ class Switches(PageCase):
         self.r.clear_sent()
         self.r.run("KD.uiShift('doc-scroll', 'x'); document.getElementById('stack').style.marginTop = '7px'")
         self.r.tick(1000)
-        self.assertEqual(self.r.sent(), [])
+        self.assertEqual(self.r.sent(shifts=True), [])
 
 
 class Recorder(PageCase):
     def shifts(self):
-        return [p for n, p in self.r.sent() if n == "kdUiShift"]
+        return [p for n, p in self.r.sent(shifts=True) if n == "kdUiShift"]
 
     def settle(self):
         """Lets the page's own first reports pass and the throttle run out."""
