@@ -304,6 +304,17 @@ class Settings(PageCase):
             self.init(live=0, autochase=1, autozero=1)
             self.assertEqual(self.ticks(), [False, True, True])
 
+    def test_a_switch_by_the_keyboard(self):
+        self.r.x_click(*self.r.center("#kdCapTxt"))
+        self.r.dom_click("#kdSettings")
+        self.r.run("document.getElementById('kdLive').focus()")
+        self.assertEqual(self.r.js("document.activeElement.id"), "kdLive")
+        self.r.clear_sent()
+        self.r.x_key("space", True)
+        self.r.x_key("space", False)
+        self.assertEqual(self.sets(), [("live", 1)])
+        self.assertEqual(self.ticks(), [True, True, True])
+
     def test_manual_and_version(self):
         self.r.dom_click("#kdSettings")
         self.r.dom_click("#kdManualBtn")
@@ -403,6 +414,10 @@ class Banner(PageCase):
 
 
 class Guards(PageCase):
+    def test_layers(self):
+        z = self.r.js("['presetbar', 'kdUpdBar', 'kdOverlay', 'kdLab'].map(i => getComputedStyle(document.getElementById(i)).zIndex)")
+        self.assertEqual(z, ["500", "1200", "2100", "3000"])
+
     def test_the_wheel_scrolls_only_the_lists(self):
         self.r.emit("kdPresets", {"json": json.dumps(["preset %02d" % i for i in range(40)])})
         self.r.dom_click("#presetBtn")
