@@ -27,18 +27,20 @@ KD.fit = (remeasure) => {
   bar.style.width = "100%";
   let b = bar.offsetHeight;
   const solve = () => Math.min(innerWidth / natBox.w, (innerHeight - b - c) / natBox.h);
-  let k = natBox.w > 0 && natBox.h > 0 ? solve() : 0;
   // No room yet (a window being created): no scale, no report, and not the first fit either.
-  if (!(k > 0) || !Number.isFinite(k)) {
+  const noRoom = (k) => {
+    if (k > 0 && Number.isFinite(k)) return false;
     if (!(natBox.w > 0 && natBox.h > 0)) natBox = null;
     if (fitPainted) stack.style.transform = "scale(" + fitK + ")";
-    return;
-  }
+    return true;
+  };
+  let k = natBox.w > 0 && natBox.h > 0 ? solve() : 0;
+  if (noRoom(k)) return;
   bar.style.width = natBox.w * k + "px";
   if (bar.offsetHeight !== b) {
     b = bar.offsetHeight;
     k = solve();
-    if (!(k > 0) || !Number.isFinite(k)) return;
+    if (noRoom(k)) return;
     bar.style.width = natBox.w * k + "px";
   }
   fitK = k;
