@@ -255,7 +255,7 @@ document.addEventListener("dblclick", swallowHostClick, true);
 document.addEventListener("contextmenu", (e) => { e.preventDefault(); e.stopPropagation(); }, true);
 document.addEventListener("dragstart", (e) => e.preventDefault(), true);
 document.addEventListener("selectstart", (e) => {
-  if (!(e.target.closest && e.target.closest("#presetbar, input"))) e.preventDefault();
+  if (!(e.target.closest && e.target.closest("#presetbar, #sessNameWrap, input"))) e.preventDefault();
 }, true);
 window.addEventListener("wheel", (e) => {
   if (!(e.target.closest && e.target.closest("#sessList, #presetList, #keyRows"))) e.preventDefault();

@@ -5,8 +5,17 @@ const stack = document.getElementById("stack");
 const bar = document.getElementById("presetbar");
 const pcm = document.getElementById("pcm");
 const digits = document.getElementById("pcmDigits");
-let natBox = null, fitPainted = false, fitLast = "";
+let natBox = null, fitPainted = false, fitLast = "", fitK = 1;
 window.__kdFitStamp = 0;
+
+const menu = document.getElementById("kdWinPct");
+KD.stripRedraw = null;
+
+// The chrome under the bar: the waveform strip (app) and the update banner, when shown.
+const shownHeight = (id) => {
+  const e = document.getElementById(id);
+  return e && getComputedStyle(e).display !== "none" ? e.offsetHeight : 0;
+};
 
 KD.fit = (remeasure) => {
   if (fitPainted && !window.KDLAB.fit) return;
@@ -14,18 +23,37 @@ KD.fit = (remeasure) => {
     stack.style.transform = "none";
     natBox = { w: stack.offsetWidth, h: stack.offsetHeight };
   }
-  const c = 0; // chrome under the bar: none until the update banner and the waveform strip exist
+  const c = shownHeight("wavebar") + shownHeight("kdUpdBar");
   bar.style.width = "100%";
   let b = bar.offsetHeight;
-  let k = Math.min(innerWidth / natBox.w, (innerHeight - b - c) / natBox.h);
+  const solve = () => Math.min(innerWidth / natBox.w, (innerHeight - b - c) / natBox.h);
+  // No room yet (a window being created): no scale, no report, and not the first fit either.
+  const noRoom = (k) => {
+    if (k > 0 && Number.isFinite(k)) return false;
+    if (!(natBox.w > 0 && natBox.h > 0)) natBox = null;
+    if (fitPainted) stack.style.transform = "scale(" + fitK + ")";
+    return true;
+  };
+  let k = natBox.w > 0 && natBox.h > 0 ? solve() : 0;
+  if (noRoom(k)) return;
   bar.style.width = natBox.w * k + "px";
   if (bar.offsetHeight !== b) {
     b = bar.offsetHeight;
-    k = Math.min(innerWidth / natBox.w, (innerHeight - b - c) / natBox.h);
+    k = solve();
+    if (noRoom(k)) return;
     bar.style.width = natBox.w * k + "px";
   }
+  fitK = k;
   stack.style.transform = "scale(" + k + ")";
+  const wave = document.getElementById("wavebar");
+  if (wave && getComputedStyle(wave).display !== "none") {
+    const w = natBox.w * k;
+    wave.style.width = w + "px";
+    wave.style.left = Math.round((innerWidth - w) / 2) + "px";
+  }
   digits.style.fontSize = (pcm.offsetWidth * 0.031).toFixed(2) + "px";
+  menu.style.fontSize = Math.min(40, Math.max(11.2, 11.2 / k)).toFixed(1) + "px";
+  if (typeof KD.stripRedraw === "function") KD.stripRedraw();
   fitPainted = true;
   window.__kdFitStamp++;
   const fit = { natW: natBox.w, natH: natBox.h, chromeH: Math.round(b + c) };
@@ -36,7 +64,4 @@ KD.fit = (remeasure) => {
   }
 };
 
-KD.on("kdInit", (p) => {
-  if (typeof p._version === "string") KD.text("kdCapTxt", "KELDRA v" + p._version);
-});
 

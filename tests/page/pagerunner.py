@@ -347,13 +347,15 @@ class PageRunner:
         return self.js("(function(){ try { window.__JUCE__.backend.emitByBackend(" + json.dumps(name) + ", "
                        + json.dumps(text) + "); return null; } catch (e) { return String(e); } })()")
 
-    def sent(self, clear=False):
-        """What the page emitted, as (name, payload) pairs."""
+    def sent(self, clear=False, shifts=False):
+        """What the page emitted, as (name, payload) pairs. The layout-shift recorder's reports come
+        whenever the engine draws, so they are left out unless asked for."""
         raw = self.js("window.__kdSent" + (".splice(0)" if clear else ""))
         out = []
         for text in raw or []:
             m = json.loads(text)
-            out.append((m.get("eventId"), m.get("payload")))
+            if shifts or m.get("eventId") != "kdUiShift":
+                out.append((m.get("eventId"), m.get("payload")))
         return out
 
     def clear_sent(self):

@@ -16,7 +16,7 @@ class Handshake(PageCase):
     def test_listeners_then_keymap_request_then_ready(self):
         sent = self.r.sent()
         self.assertEqual(self.names(sent)[:2], ["kdKeymapGet", "kdReady"])
-        self.assertIn(("kdFit", {"natW": 1900, "natH": 632, "chromeH": 30}), sent)
+        self.assertIn(("kdFit", {"natW": 1900, "natH": 632, "chromeH": 31}), sent)
         # The start-up fits that follow report nothing new.
         self.r.clear_sent()
         self.r.tick(700)

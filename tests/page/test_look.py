@@ -14,7 +14,7 @@ class Look(PageCase):
                 self.r.emit("kdMeters", {"ips": 15, "delay": 94, "err": 0.3, "lock": True, "liveMs": 4,
                                          "thumb": 0, "thumbHard": 0, "armed": False})
                 self.r.tick(700)
-                k = min(w / 1900, (h - 30) / 632)
+                k = min(w / 1900, (h - 31) / 632)
                 x, y, rw, rh = self.r.rect("#stack")
                 self.assertAlmostEqual(rw, 1900 * k, delta=0.5)
                 self.assertAlmostEqual(rh, 632 * k, delta=0.5)
