@@ -3,6 +3,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/build.sh"
-# The audio path once more, under RealtimeSanitizer.
+# The audio path once more, under RealtimeSanitizer; the three threads at once, under ThreadSanitizer.
 "$ROOT/scripts/realtime-check.sh"
+"$ROOT/scripts/thread-check.sh"
 ctest --test-dir "$ROOT/build" --output-on-failure -j "${KELDRA_JOBS:-$(nproc)}"
