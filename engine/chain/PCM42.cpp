@@ -2,6 +2,7 @@
 
 #include "EngineParams.h"
 #include "ClampOrLow.h"
+#include "ExactlyEqual.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,7 +141,13 @@ double PCM42::advance (double input)
     const double d = depth >= 0.0 ? std::min (depth, 10.0) / 10.0 : 0.0;
     const double s = clampOrLow (sweep, -1.0, 1.0);
     const double mm = clampOrLow (mod_, -1.0, 1.0);
-    const double ms = clampOrLow (park, 0.1, range) * std::pow (3.0, (1.0 - d) * s / 2.0) * (1.0 + (5.0 / 6.0) * d * mm);
+    const double exponent = (1.0 - d) * s / 2.0;
+    if (! exactlyEqual (exponent, manualExponent_))
+    {
+        manualExponent_ = exponent;
+        manualFactor_ = std::pow (3.0, exponent);
+    }
+    const double ms = clampOrLow (park, 0.1, range) * manualFactor_ * (1.0 + (5.0 / 6.0) * d * mm);
     shortDelay_ = ! (ms >= 0.1);
     delay_ = shortDelay_ ? 0.0001 : std::min (range, ms) * 0.001;
 

@@ -6,23 +6,11 @@ namespace kd::tape
 {
 namespace
 {
-template <std::size_t K>
-void stepSse2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept
-{
-    using Pack = LanePack<2, K>;
-    JilesAthertonLanes<2, K> (k).step (Pack::load (m), Pack::load (hPrev), Pack::load (hNew)).store (m);
-}
-
 using Step4 = void (*) (const HysteresisConstants&, double*, const double*, const double*) noexcept;
 
 // Chosen once, when the library loads.
 const Step4 step4 = detail::hasAvx2() ? detail::hysteresisStep4Avx2 : detail::hysteresisStep4Sse2;
 } // namespace
-
-void hysteresisStep2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept
-{
-    stepSse2<1> (k, m, hPrev, hNew);
-}
 
 void hysteresisStep4 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept
 {
@@ -33,7 +21,8 @@ namespace detail
 {
 void hysteresisStep4Sse2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept
 {
-    stepSse2<2> (k, m, hPrev, hNew);
+    using Pack = LanePack<2, 2>;
+    JilesAthertonLanes<2, 2> (k).step (Pack::load (m), Pack::load (hPrev), Pack::load (hNew)).store (m);
 }
 
 bool hasAvx2() noexcept

@@ -7,7 +7,7 @@ namespace kd::tape
 // What one record step of the Jiles-Atherton hysteresis needs, formed once per sample.
 struct HysteresisConstants
 {
-    double ms, invA, alphaOverA, msOverA, alpha, c, kc, ca;
+    double ms, invA, alphaOverA, msOverA, alpha, c, kc, ca, caMsOverA, fourCaMsOverA;
     double rate, period; // record-side rate and its period
 
     HysteresisConstants (const JilesAtherton& ja, double recordRate, double recordPeriod) noexcept
@@ -19,17 +19,18 @@ struct HysteresisConstants
           c (ja.c),
           kc ((1.0 - ja.c) * ja.k),
           ca (ja.c * ja.alpha),
+          caMsOverA (ca * msOverA),
+          fourCaMsOverA (4.0 * caMsOverA),
           rate (recordRate),
           period (recordPeriod)
     {
     }
 };
 
-// One record step for independent magnetisations side by side: m[i] moves from field hPrev[i]
-// to hNew[i]. Every lane runs the same operations whatever the instruction set, so a channel and
-// the bias-only reference fed the same field stay bit-identical, and results do not depend on
-// the machine. Two lanes: a mono channel and its reference; four: a pair and its reference.
-void hysteresisStep2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept;
+// One record step for four independent magnetisations side by side: m[i] moves from field
+// hPrev[i] to hNew[i]. Every lane runs the same operations whatever the instruction set, so a
+// channel and the bias-only reference fed the same field stay bit-identical, a mono channel
+// equals either channel of a pair, and results do not depend on the machine.
 void hysteresisStep4 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept;
 
 namespace detail

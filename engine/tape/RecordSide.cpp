@@ -26,13 +26,13 @@ void RecordChannel::reset() noexcept
 
 namespace
 {
-// Lanes 0..N-1 carry the channels, the others the bias-only reference (a pair's fourth lane is
-// a spare copy of it).
+// Lanes 0..N-1 carry the channels, the others the bias-only reference (spare copies of it fill
+// the lanes a mono channel or a pair leaves over).
 template <std::size_t N>
 void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator& bias,
                   MagneticsRecord<N>& mag, int steps) noexcept
 {
-    constexpr std::size_t kLanes = N == 1 ? 2 : 4;
+    constexpr std::size_t kLanes = 4;
     const HysteresisConstants constants (mag.ja, mag.rate, mag.period);
 
     double m[kLanes], h[kLanes];
@@ -63,10 +63,7 @@ void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator&
         double field[kLanes];
         for (std::size_t lane = 0; lane < kLanes; ++lane)
             field[lane] = lane < N ? channelField[lane][i] : biasField[i];
-        if constexpr (N == 1)
-            hysteresisStep2 (constants, m, h, field);
-        else
-            hysteresisStep4 (constants, m, h, field);
+        hysteresisStep4 (constants, m, h, field);
         std::copy (field, field + kLanes, h);
         for (std::size_t c = 0; c < N; ++c)
             difference[c][i] = m[c] - m[N];

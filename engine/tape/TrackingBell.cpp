@@ -23,7 +23,12 @@ double TrackingBell::process (double x, double hz, double q, double db)
 
 void TrackingBell::design (double hz, double q, double db)
 {
-    const double A = std::pow (10.0, db / 40.0);
+    if (! exactlyEqual (db, amplitudeDb_))
+    {
+        amplitudeDb_ = db;
+        amplitude_ = std::pow (10.0, db / 40.0);
+    }
+    const double A = amplitude_;
     const double w0 = 2.0 * std::numbers::pi * std::max (std::min (0.45 * rate, hz), 10.0) / rate;
     const double alpha = std::sin (w0) / (2.0 * std::max (q, 0.05));
     const double a0 = 1.0 + alpha / A;

@@ -60,9 +60,9 @@ double plainStep (const JilesAtherton& ja, double rate, double period, double m,
 
 double fastStep (const JilesAtherton& ja, double m, double hPrev, double hNew)
 {
-    double lanes[2] = { m, 0.0 };
-    const double before[2] = { hPrev, 0.0 }, after[2] = { hNew, 0.0 };
-    kd::tape::hysteresisStep2 (HysteresisConstants (ja, kRate, 1.0 / kRate), lanes, before, after);
+    double lanes[4] = { m, 0.0, 0.0, 0.0 };
+    const double before[4] = { hPrev, 0.0, 0.0, 0.0 }, after[4] = { hNew, 0.0, 0.0, 0.0 };
+    kd::tape::hysteresisStep4 (HysteresisConstants (ja, kRate, 1.0 / kRate), lanes, before, after);
     return lanes[0];
 }
 
@@ -77,11 +77,11 @@ TEST (JilesAtherton, VectorExpm1IsWithinAFewUlp)
         xs.push_back (x);
     for (const double x : xs)
     {
-        const double got = kd::tape::expm1NonPositive (Pack (x)).v[0][0];
+        const double got = kd::tape::expm1OfMinusTwice (Pack (-0.5 * x)).v[0][0];
         const double want = std::expm1 (x);
         ASSERT_NEAR (got, want, 2.0 * std::numeric_limits<double>::epsilon() * std::max (std::abs (want), 1e-300)) << x;
     }
-    EXPECT_TRUE (std::isnan (kd::tape::expm1NonPositive (Pack (std::numeric_limits<double>::quiet_NaN())).v[0][0]));
+    EXPECT_TRUE (std::isnan (kd::tape::expm1OfMinusTwice (Pack (std::numeric_limits<double>::quiet_NaN())).v[0][0]));
 }
 
 TEST (JilesAtherton, VectorStepFollowsThePlainEquations)
@@ -112,15 +112,16 @@ TEST (JilesAtherton, VectorStepFollowsThePlainEquations)
 
 TEST (JilesAtherton, EveryLaneAndInstructionSetGivesTheSameResult)
 {
-    // The same state and field give the same bits in every lane of the two- and four-lane
-    // steps, on SSE2 and on AVX2 (where this machine has it), whatever the other lanes hold.
+    // The same state and field give the same bits in every lane of the step, on SSE2 and on
+    // AVX2 (where this machine has it), whatever the other lanes hold.
     const JilesAtherton ja;
     const HysteresisConstants k (ja, kRate, 1.0 / kRate);
     struct Case
     {
         double m, hPrev, hNew;
     };
-    const Case cases[] = { { 1000.0, 200.0, 260.0 }, { -3e5, 1e4, -2e4 }, { 0.0, 0.0, 3.0 }, { 5e4, 33000.0, 32990.0 } };
+    const Case cases[] = { { 1000.0, 200.0, 260.0 }, { -3e5, 1e4, -2e4 }, { 0.0, 0.0, 3.0 }, { 5e4, 33000.0, 32990.0 },
+                           { 0.0, -1.0, 1.0 } }; // the last near zero field
     for (const auto& c : cases)
     {
         const double expected = fastStep (ja, c.m, c.hPrev, c.hNew);
