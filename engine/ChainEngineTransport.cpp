@@ -1,6 +1,7 @@
 #include "ChainEngine.h"
 
 #include "ClampOrLow.h"
+#include "ExactlyEqual.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,7 +239,8 @@ void ChainEngine::modulateSpeed (double v)
     const double f = twoPi * flutterPhase_;
     const double wowTerm = (0.9 * std::sin (a) + 0.35 * std::sin (2.37 * a + 0.7)) * (0.2 * r + 0.0005 * wow_);
     const double flutterTerm = (0.7 * std::sin (f) + 0.3 * std::sin (3.1 * f + 1.9)) * (1.05 * r + 0.0002 * flutter_);
-    const double scrapeTerm = scrape_ * std::sin (twoPi * scrapePhase_) * (white - noiseLp_) * 3e-5;
+    // Without SCRAPE the term is zero whatever the sine: it is not formed.
+    const double scrapeTerm = exactlyEqual (scrape_, 0.0) ? 0.0 : scrape_ * std::sin (twoPi * scrapePhase_) * (white - noiseLp_) * 3e-5;
     speed_ = v * (1.0 + wowTerm + flutterTerm + scrapeTerm);
 }
 

@@ -17,6 +17,22 @@ public:
 
     explicit JilesAthertonLanes (const HysteresisConstants& constants) noexcept : k_ (constants) {}
 
+    // hysteresisSteps (Hysteresis.h) on this pack's lanes; the state stays in registers from
+    // step to step.
+    KD_LANES_INLINE void run (double* m, double* h, const double* fields, double* trace, int steps) const noexcept
+    {
+        Pack state = Pack::load (m), previous = Pack::load (h);
+        for (int i = 0; i < steps; ++i, fields += Pack::kLanes, trace += Pack::kLanes)
+        {
+            const Pack field = Pack::load (fields);
+            state = step (state, previous, field);
+            state.store (trace);
+            previous = field;
+        }
+        state.store (m);
+        previous.store (h);
+    }
+
     // One fourth-order Runge-Kutta step per lane from field hPrev to hNew (A/m), the stages
     // running ahead from hNew along the field's latest slope. A result that is not finite
     // becomes 0; results are clamped to 4 Ms.

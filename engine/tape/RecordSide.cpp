@@ -48,8 +48,7 @@ void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator&
     steps = std::clamp (steps, 0, kMaxSteps);
     std::array<double, kMaxSteps> biasField;
     std::array<std::array<double, kMaxSteps>, N> channelField;
-    for (int i = 0; i < steps; ++i)
-        biasField[std::size_t (i)] = bias.next();
+    bias.fill (biasField.data(), steps);
     for (std::size_t c = 0; c < N; ++c)
     {
         channels[c]->interpolator.atEvery (channelField[c].data());
@@ -57,17 +56,16 @@ void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator&
             channelField[c][i] = channels[c]->eq.process (channelField[c][i]) + biasField[i];
     }
 
-    std::array<std::array<double, kMaxSteps>, N> difference;
+    std::array<std::array<double, kLanes>, kMaxSteps> field, trace;
     for (std::size_t i = 0; i < std::size_t (steps); ++i)
-    {
-        double field[kLanes];
         for (std::size_t lane = 0; lane < kLanes; ++lane)
-            field[lane] = lane < N ? channelField[lane][i] : biasField[i];
-        hysteresisStep4 (constants, m, h, field);
-        std::copy (field, field + kLanes, h);
-        for (std::size_t c = 0; c < N; ++c)
-            difference[c][i] = m[c] - m[N];
-    }
+            field[i][lane] = lane < N ? channelField[lane][i] : biasField[i];
+    hysteresisSteps (constants, m, h, field[0].data(), trace[0].data(), steps);
+
+    std::array<std::array<double, kMaxSteps>, N> difference;
+    for (std::size_t c = 0; c < N; ++c)
+        for (std::size_t i = 0; i < std::size_t (steps); ++i)
+            difference[c][i] = trace[i][c] - trace[i][N];
 
     for (std::size_t c = 0; c < N; ++c)
         for (std::size_t i = 0; i < std::size_t (steps); ++i)

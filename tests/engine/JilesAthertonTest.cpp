@@ -60,9 +60,9 @@ double plainStep (const JilesAtherton& ja, double rate, double period, double m,
 
 double fastStep (const JilesAtherton& ja, double m, double hPrev, double hNew)
 {
-    double lanes[4] = { m, 0.0, 0.0, 0.0 };
-    const double before[4] = { hPrev, 0.0, 0.0, 0.0 }, after[4] = { hNew, 0.0, 0.0, 0.0 };
-    kd::tape::hysteresisStep4 (HysteresisConstants (ja, kRate, 1.0 / kRate), lanes, before, after);
+    double lanes[4] = { m, 0.0, 0.0, 0.0 }, before[4] = { hPrev, 0.0, 0.0, 0.0 }, trace[4];
+    const double after[4] = { hNew, 0.0, 0.0, 0.0 };
+    kd::tape::hysteresisSteps (HysteresisConstants (ja, kRate, 1.0 / kRate), lanes, before, after, trace, 1);
     return lanes[0];
 }
 
@@ -131,14 +131,16 @@ TEST (JilesAtherton, EveryLaneAndInstructionSetGivesTheSameResult)
             m[lane] = c.m;
             hPrev[lane] = c.hPrev;
             hNew[lane] = c.hNew;
-            double sse2[4], avx2[4];
+            double sse2[4], avx2[4], hSse2[4], hAvx2[4], traceSse2[4], traceAvx2[4];
             std::copy (m, m + 4, sse2);
             std::copy (m, m + 4, avx2);
-            kd::tape::detail::hysteresisStep4Sse2 (k, sse2, hPrev, hNew);
+            std::copy (hPrev, hPrev + 4, hSse2);
+            std::copy (hPrev, hPrev + 4, hAvx2);
+            kd::tape::detail::hysteresisStepsSse2 (k, sse2, hSse2, hNew, traceSse2, 1);
             EXPECT_EQ (sse2[lane], expected) << lane;
             if (kd::tape::detail::hasAvx2())
             {
-                kd::tape::detail::hysteresisStep4Avx2 (k, avx2, hPrev, hNew);
+                kd::tape::detail::hysteresisStepsAvx2 (k, avx2, hAvx2, hNew, traceAvx2, 1);
                 for (std::size_t i = 0; i < 4; ++i)
                     EXPECT_EQ (avx2[i], sse2[i]) << lane << " " << i;
             }
