@@ -3,6 +3,7 @@
 #include "EngineParams.h"
 #include "ClampOrLow.h"
 #include "ExactlyEqual.h"
+#include "SineOfTurns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,7 @@ double PCM42::advance (double input)
     lfoPhase_ += clampOrLow (rate, 0.05, 12.0) / fs_;
     if (lfoPhase_ >= 1.0)
         lfoPhase_ -= 1.0;
-    const double q = std::sin (twoPi * lfoPhase_);
+    const double q = sineOfTurns (lfoPhase_);
 
     // FEEDBACK squares up the sine.
     const double power = feedback >= 0.0 ? 1.0 + 6.2 * std::min (feedback, 0.9) / 0.9 : 1.0;
