@@ -121,8 +121,8 @@ private:
 
     // The slope's terms as the equations state them, in the lanes of `lanes`: the Langevin
     // series near zero field, the guarded denominators.
-    [[gnu::noinline]] void plainForm (const Stage& stage, const Pack& m, const Pack& x, const Mask& lanes, Pack& ratio, Pack& dMan,
-                    Pack& scale, Mask& moving) const noexcept
+    [[gnu::noinline]] void plainForm (const Stage& stage, const Pack& m, const Pack& x, const Mask& lanes, Pack& ratio,
+                                      Pack& dMan, Pack& scale, Mask& moving) const noexcept
     {
         const Mask sign = bitsOf (x) & Mask (kSignBit);
         const Pack ax = fromBits (bitsOf (x) & ~Mask (kSignBit));
