@@ -1,3 +1,6 @@
+# The update server's root address (https). Empty: this build makes no update requests.
+set(KELDRA_UPDATE_BASE "" CACHE STRING "Update server base address, https://host")
+
 # The one plug-in target: VST3 and the standalone app, built from the same shared code.
 juce_add_plugin(KELDRA
     PRODUCT_NAME "KELDRA"
@@ -13,7 +16,7 @@ juce_add_plugin(KELDRA
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     NEEDS_WEB_BROWSER TRUE
-    NEEDS_CURL FALSE
+    NEEDS_CURL TRUE
     VST3_CATEGORIES Fx
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
@@ -33,8 +36,9 @@ target_include_directories(KELDRA PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(KELDRA PUBLIC
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_WEB_BROWSER=1
-    JUCE_USE_CURL=0
-    KELDRA_VERSION_TEXT="${PROJECT_VERSION}")
+    JUCE_USE_CURL=1
+    KELDRA_VERSION_TEXT="${PROJECT_VERSION}"
+    KELDRA_UPDATE_BASE="${KELDRA_UPDATE_BASE}")
 
 target_link_libraries(KELDRA
     PRIVATE

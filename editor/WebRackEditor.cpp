@@ -1,46 +1,336 @@
 #include "WebRackEditor.h"
 
-#include "KeldraPage.h"
+#include "EditorSettings.h"
+#include "MeterPayload.h"
+#include "PageResources.h"
+#include "RigPayloads.h"
+#include "UiShiftLine.h"
+#include "common/Log.h"
 #include "processor/ChainProcessor.h"
-#include "common/Version.h"
 
-WebRackEditor::WebRackEditor (ChainProcessor& owner)
-    : AudioProcessorEditor (owner),
-      browser (juce::WebBrowserComponent::Options {}
-                   .withNativeIntegrationEnabled()
-                   .withKeepPageLoadedWhenBrowserIsHidden()
-                   .withResourceProvider ([] (const juce::String& url) { return resourceFor (url); })
-                   .withEventListener ("kdReady", [this] (const juce::var& v) { onReady (v); })
-                   .withEventListener ("kdFit", [this] (const juce::var& v) { onFit (v); }))
+#include <cmath>
+
+namespace
 {
-    addAndMakeVisible (browser);
-    browser.goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
-    setSize (1520, 536);
+constexpr double rackRatio = 632.0 / 1900.0;
+constexpr int defaultWidth = 1520, minWidth = 900, maxWidth = 2280;
+
+bool isApp (const juce::AudioProcessor& p) { return p.wrapperType == juce::AudioProcessor::wrapperType_Standalone; }
+int heightFor (int width, int chrome) { return static_cast<int> (std::ceil (width * rackRatio)) + chrome; }
+} // namespace
+
+const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRackEditor::listeners()
+{
+    static const std::array<Listener, numPageEvents> table { {
+        { "kdSet", &WebRackEditor::onSet },
+        { "kdGesture", &WebRackEditor::onGesture },
+        { "kdHover", &WebRackEditor::onHover },
+        { "kdParamMouse", &WebRackEditor::onHover },
+        { "kdLearn", &WebRackEditor::onLearn },
+        { "kdSavePreset", nullptr },
+        { "kdLoadPreset", nullptr },
+        { "kdNullpoint", &WebRackEditor::onNullpoint },
+        { "kdNullchase", &WebRackEditor::onNullchase },
+        { "kdPrefSet", &WebRackEditor::onPrefSet },
+        { "kdOpenSettings", &WebRackEditor::onOpenSettings },
+        { "kdOpenManual", &WebRackEditor::onOpenManual },
+        { "kdFocus", &WebRackEditor::onFocus },
+        { "kdNewSessionAsk", nullptr },
+        { "kdSessNewName", nullptr },
+        { "kdSessSaveAsName", nullptr },
+        { "kdSessNameCancel", nullptr },
+        { "kdKeymapExport", nullptr },
+        { "kdKeymapImport", nullptr },
+        { "kdRigCopy", nullptr },
+        { "kdRigPaste", nullptr },
+        { "kdRigUndo", nullptr },
+        { "kdRigRedo", nullptr },
+        { "kdSetWindowPct", nullptr },
+        { "kdSendReport", nullptr },
+        { "kdGetUpdate", nullptr },
+        { "kdSessNew", nullptr },
+        { "kdSessLoad", nullptr },
+        { "kdImport", nullptr },
+        { "kdPlay", nullptr },
+        { "kdStop", nullptr },
+        { "kdFit", &WebRackEditor::onFit },
+        { "kdUiShift", &WebRackEditor::onUiShift },
+        { "kdKeymapGet", &WebRackEditor::onKeymapGet },
+        { "kdKeymapSet", nullptr },
+        { "kdMenuKeySet", nullptr },
+        { "kdMenuKeyReset", nullptr },
+        { "kdLoop", nullptr },
+        { "kdSeek", nullptr },
+        { "kdTrim", nullptr },
+        { "kdExport", nullptr },
+        { "kdReady", &WebRackEditor::onReady },
+        // Linux: menu keys reach the app through the page, which holds the keyboard focus.
+        { "kdMenuKey", nullptr },
+    } };
+    return table;
 }
 
-void WebRackEditor::resized() { browser.setBounds (getLocalBounds()); }
-
-std::optional<juce::WebBrowserComponent::Resource> WebRackEditor::resourceFor (const juce::String& url)
+const std::array<const char*, WebRackEditor::numPageEvents>& WebRackEditor::pageEventNames()
 {
-    const auto path = url.upToFirstOccurrenceOf ("?", false, false);
-    if (path == "/" || path == "/index.html")
+    static const auto names = []
     {
-        const auto* bytes = reinterpret_cast<const std::byte*> (KeldraPage::rackv21wired_html);
-        return juce::WebBrowserComponent::Resource { { bytes, bytes + KeldraPage::rackv21wired_htmlSize }, "text/html" };
-    }
-    return std::nullopt;
+        std::array<const char*, numPageEvents> n {};
+        for (size_t i = 0; i < n.size(); ++i)
+            n[i] = listeners()[i].name;
+        return n;
+    }();
+    return names;
 }
 
-void WebRackEditor::onReady (const juce::var&)
+WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFactory& makeTransport,
+                              std::unique_ptr<kd::EditorServices> servicesToUse)
+    : AudioProcessorEditor (owner),
+      processorRef (owner),
+      transport (makeTransport (viewOptions())),
+      services (std::move (servicesToUse)),
+      link (*transport),
+      gestures (owner.apvts)
 {
-    juce::Logger::writeToLog ("KELDRA page: kdReady");
-    auto* init = new juce::DynamicObject();
-    init->setProperty ("version", kd::kVersionText);
-    init->setProperty ("standalone", processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
-    browser.emitEventIfBrowserIsVisible ("kdInit", juce::var (init));
+    const bool app = isApp (processorRef);
+    if (app)
+        setUpCommands();
+    startUpdateCheck();
+
+    if (auto* view = transport->view())
+        addAndMakeVisible (view);
+
+    const int chrome = app ? 105 : 30;
+    setResizable (true, true);
+    setResizeLimits (minWidth, heightFor (minWidth, chrome), maxWidth, heightFor (maxWidth, chrome));
+    windowPct = juce::jlimit (10, 200, kd::EditorSettings::readInt ("kdWindowPct", 100));
+    const int width = juce::jlimit (minWidth, maxWidth, static_cast<int> (std::lround (windowPct * defaultWidth / 100.0)));
+    setSize (width, heightFor (width, chrome));
+
+    historyReset();
+    prefs.load();
+    startTimer (33);
 }
 
-void WebRackEditor::onFit (const juce::var&)
+WebRackEditor::~WebRackEditor()
+{
+    stopTimer();
+    if (isApp (processorRef))
+        tearDownCommands();
+    closeSettingsWindow();
+    gestures.endAll();
+    writeLastBackup();
+}
+
+juce::WebBrowserComponent::Options WebRackEditor::viewOptions()
+{
+    auto options = juce::WebBrowserComponent::Options {}
+                       .withNativeIntegrationEnabled()
+                       .withResourceProvider ([] (const juce::String& path) { return kd::pageResource (path); });
+    for (const auto& l : listeners())
+    {
+        const juce::String name (l.name);
+        options = options.withEventListener (name, [this, name] (const juce::var& payload) { dispatchPageEvent (name, payload); });
+    }
+    return options;
+}
+
+void WebRackEditor::dispatchPageEvent (const juce::String& name, const juce::var& payload)
+{
+    for (const auto& l : listeners())
+    {
+        if (name == l.name)
+        {
+            if (l.handler != nullptr)
+                (this->*l.handler) (kd::PagePayload (payload));
+            return;
+        }
+    }
+}
+
+void WebRackEditor::parentHierarchyChanged() { loadPageOnceShowing(); }
+void WebRackEditor::visibilityChanged() { loadPageOnceShowing(); }
+
+void WebRackEditor::loadPageOnceShowing()
+{
+    if (pageLoadRequested || ! isShowing())
+        return;
+    pageLoadRequested = true;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<WebRackEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->transport->loadPage();
+    });
+}
+
+void WebRackEditor::resized()
+{
+    if (auto* view = transport->view())
+        view->setBounds (getLocalBounds());
+}
+
+int WebRackEditor::getControlParameterIndex (juce::Component&) { return gestures.hovered(); }
+
+void WebRackEditor::requestPanel (kd::PagePanel panel)
+{
+    juce::var payload = kd::PageLink::emptyPayload();
+    if (panel == kd::PagePanel::newSession)
+        payload.getDynamicObject()->setProperty ("name", freshSessionName());
+    else if (panel == kd::PagePanel::saveAs)
+        payload.getDynamicObject()->setProperty ("name", sessionNameNow());
+    link.sendOrDefer (panel, payload);
+}
+
+void WebRackEditor::tick()
+{
+    // A window shown after its content was added tells the editor nothing: look here too.
+    loadPageOnceShowing();
+
+    kd::Log::get().drain();
+    showUpdateBanner();
+
+    if (const int count = processorRef.readouts.autoChaseCount.load(); count != lastAutoChaseCount)
+    {
+        lastAutoChaseCount = count;
+        foldZeroParams();
+        pushInit();
+        pushTip ("chase");
+    }
+
+    if (const auto* vspd = processorRef.apvts.getRawParameterValue ("vspd"))
+    {
+        const float v = vspd->load();
+        if (lastVariSpeed >= 99.5f && v < 99.5f)
+            pushTip ("zero");
+        lastVariSpeed = v;
+    }
+
+    historyTick();
+
+    // Linux marks every web view inspectable already; the count is kept for the window glue.
+    if (inspectTicks < 30)
+        ++inspectTicks;
+
+    auto meters = kd::meterPayload (processorRef);
+    addDownloadProgress (meters);
+    sessionTick (meters);
+    link.send ("kdMeters", meters);
+}
+
+void WebRackEditor::onSet (const kd::PagePayload& p) { gestures.set (p.text ("id"), p.number ("value")); }
+
+void WebRackEditor::onGesture (const kd::PagePayload& p) { gestures.gesture (p.text ("id"), p.flag ("on")); }
+
+void WebRackEditor::onHover (const kd::PagePayload& p) { gestures.hover (p.text ("id")); }
+
+void WebRackEditor::onLearn (const kd::PagePayload&)
+{
+    if (! processorRef.requests.learnArmed.load() && processorRef.learnedCC.load() < 0)
+    {
+        processorRef.requests.learnArmed.exchange (true);
+        return;
+    }
+    processorRef.requests.learnArmed.exchange (false);
+    processorRef.learnedCC.exchange (-1);
+}
+
+void WebRackEditor::onNullpoint (const kd::PagePayload&)
+{
+    processorRef.nullpoint (true);
+    foldZeroParams();
+    pushInit();
+}
+
+void WebRackEditor::onNullchase (const kd::PagePayload&)
+{
+    processorRef.nullpoint (false);
+    foldZeroParams();
+    pushInit();
+}
+
+void WebRackEditor::onPrefSet (const kd::PagePayload& p)
+{
+    if (prefs.set (p.text ("key"), p.flag ("value")))
+        pushPrefs();
+}
+
+void WebRackEditor::onOpenSettings (const kd::PagePayload&)
+{
+    if (isApp (processorRef))
+        openSettingsWindow();
+}
+
+void WebRackEditor::onOpenManual (const kd::PagePayload&) { openManual(); }
+
+void WebRackEditor::onFocus (const kd::PagePayload& p)
+{
+    pageEditing = p.flag ("editing");
+    if (isApp (processorRef))
+        commandStatusChanged();
+}
+
+void WebRackEditor::onUiShift (const kd::PagePayload& p) { kd::Log::get().write (kd::uiShiftLine (p.text ("what"), p.text ("detail"))); }
+
+void WebRackEditor::onFit (const kd::PagePayload& p)
 {
     juce::Logger::writeToLog ("KELDRA page: kdFit");
+    checkBounds (p);
+}
+
+void WebRackEditor::onKeymapGet (const kd::PagePayload&) { pushKeymap(); }
+
+void WebRackEditor::onReady (const kd::PagePayload&)
+{
+    juce::Logger::writeToLog ("KELDRA page: kdReady");
+    updateBannerSent = false;
+    link.markReady();
+    gestures.endAll();
+    gestures.clearHover();
+
+    pushInit();
+    pushBase();
+    pushPresets();
+    pushKeymap();
+    resendHistory();
+    pushWindowPct();
+    pushPrefs();
+    pushSessionState();
+
+    for (auto panel : { kd::PagePanel::print, kd::PagePanel::sessions, kd::PagePanel::keys,
+                        kd::PagePanel::newSession, kd::PagePanel::saveAs })
+        if (link.takePending (panel))
+            requestPanel (panel);
+}
+
+void WebRackEditor::pushInit() { link.send ("kdInit", kd::initPayload (processorRef)); }
+
+void WebRackEditor::pushBase()
+{
+    const auto base = processorRef.presetBaseCopy();
+    link.send ("kdBase", kd::basePayload (base.values, base.name));
+}
+
+void WebRackEditor::pushPrefs() { link.sendWhenReady ("kdPrefs", prefs.payload()); }
+
+// A one-time tip, once per machine, only to a ready page and only while its automatic switch is on.
+void WebRackEditor::pushTip (const juce::String& which)
+{
+    if (! link.isReady())
+        return;
+    const bool chase = which == "chase";
+    if (chase ? prefs.seenChaseTip : prefs.seenZeroTip)
+        return;
+    if (auto* guard = processorRef.apvts.getParameter (chase ? "autochase" : "autozero"); guard != nullptr && guard->getValue() <= 0.5f)
+        return;
+    prefs.set (chase ? "seenChaseTip" : "seenZeroTip", true);
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("which", which);
+    link.sendWhenReady ("kdTip", juce::var (o));
+    pushPrefs();
+}
+
+void WebRackEditor::pushWindowPct()
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("pct", windowPct);
+    link.sendWhenReady ("kdWindowPct", juce::var (o));
 }

@@ -18,10 +18,10 @@ ChainProcessor::ChainProcessor()
       raw (apvts)
 {
     vspdAtHundred = std::abs (raw.vspd->load() - 100.0f) <= 0.001f;
-    apvts.addParameterListener ("vspd", this);
+    apvts.addParameterListener (kd::paramid::vspd, this);
     liveOn = raw.live->load() > 0.5f;
     liveLogged = liveOn ? 1 : 0;
-    apvts.addParameterListener ("live", this);
+    apvts.addParameterListener (kd::paramid::live, this);
 
     kd::applyFactoryPreset (apvts, kd::kFactory[0]);
     capturePresetBase ("* Default", false);
@@ -33,8 +33,8 @@ ChainProcessor::ChainProcessor()
 
 ChainProcessor::~ChainProcessor()
 {
-    apvts.removeParameterListener ("vspd", this);
-    apvts.removeParameterListener ("live", this);
+    apvts.removeParameterListener (kd::paramid::vspd, this);
+    apvts.removeParameterListener (kd::paramid::live, this);
     stopTimer();
     depthFade = {};
     mixFade = {};

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "BlockExchange.h"
 #include "ChainEngine.h"
 #include "DryDelay.h"
 #include "HostPosition.h"
+#include "ParameterTable.h"
 #include "common/LogDrain.h"
 #include "RawParams.h"
 #include "RealtimeExemption.h"
@@ -72,6 +74,11 @@ public:
     juce::String paramStateXml();
     bool applyParamStateXml (const juce::String& text);
 
+    // Undo and redo: each parameter named in `normalised` whose value is not approximately that
+    // one is set to it, the host's way, without a gesture; nothing goes to its default first.
+    // Marked as a restore, so the automatic vari-speed actions stay quiet.
+    void applyNormalisedValues (const std::map<juce::String, float>& normalised);
+
     // Defaults, then the factory "Default", with "* Default" as the preset base.
     void resetParamsToDefault();
 
@@ -80,6 +87,14 @@ public:
     // a file that is missing, too large or not a "KELDRA" tree.
     bool loadPreset (const juce::String& name);
 
+    // The preset base changes under messageLock (a host may restore state on its own thread):
+    // read it through a copy.
+    struct PresetBaseCopy
+    {
+        std::map<juce::String, float> values;
+        juce::String name;
+    };
+    PresetBaseCopy presetBaseCopy() const;
     void capturePresetBase (const juce::String& name, bool useDefaults);
     juce::ValueTree presetBaseTree() const;
     void restorePresetBase (const juce::ValueTree& tree);
@@ -101,25 +116,22 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
+<<<<<<< HEAD
     // The app's session and file player; null in the plug-in. Set in the constructor only.
     std::unique_ptr<StandaloneShell> shell;
 
     // The real value of every parameter when the named preset was last loaded or saved.
+=======
+    // The real value of every parameter when the named preset was last loaded or saved. Guarded
+    // by messageLock: read it through presetBaseCopy().
+>>>>>>> main
     std::map<juce::String, float> presetBase;
     juce::String presetBaseName;
 
-    std::atomic<int> learnedCC { -1 };      // MIDI controller for the MANUAL sweep, -1 none
-    std::atomic<bool> learnArmed { false }; // the next controller becomes the learned one
+    std::atomic<int> learnedCC { -1 }; // MIDI controller for the MANUAL sweep, -1 none
 
-    // Readouts, one store each per block.
-    std::atomic<double> meterIps { 15.0 }, meterDelay { 93.75 }, meterErr { 0.0 };
-    std::atomic<bool> meterLock { false };
-    std::atomic<double> nullParkMs { 93.75 }, offsetTargetMs { 0.0 }, backlogMs { 0.0 };
-    std::atomic<double> meterLiveMs { 0.0 }, meterThumb { 0.0 }, meterThumbHard { 0.0 };
-    std::atomic<int> autoChaseCount { 0 }; // automatic ZERO CHASE presses so far
-
-    // Requests to the audio thread, each served once by the next block.
-    std::atomic<bool> jamRequest { false }, windRequest { false }, offsetSnapRequest { false };
+    kd::BlockReadouts readouts; // the audio block's readouts, for the editor's timer
+    kd::BlockRequests requests; // the message side's requests, for the next block
 
     // Audio blocks run so far; the message side reads it to know what the audio thread has finished.
     std::atomic<std::uint64_t> blockCounter { 0 };
@@ -179,7 +191,7 @@ private:
     // Puts a tree from outside in place of the parameter state (type already checked).
     void replaceParamState (juce::ValueTree tree);
 
-    std::recursive_mutex messageLock;
+    mutable std::recursive_mutex messageLock;
 
     juce::SharedResourcePointer<kd::LogDrain> logDrain;
     kd::StereoChain chain;

@@ -31,7 +31,7 @@ void ChainProcessor::EngineReel::detach() { engine.printStore().detachReel(); }
 
 void ChainProcessor::parameterChanged (const juce::String& id, float value)
 {
-    if (id == "live")
+    if (id == kd::paramid::live)
     {
         const bool on = value > 0.5f;
         if (liveOn.exchange (on) != on)
@@ -41,7 +41,7 @@ void ChainProcessor::parameterChanged (const juce::String& id, float value)
         }
         return;
     }
-    if (id != "vspd")
+    if (id != kd::paramid::vspd)
         return;
 
     // A rig being restored moves "vspd" the host's way too; only a hand sets off the automatic
@@ -76,15 +76,15 @@ void ChainProcessor::handleAsyncUpdate()
     serveReels();
 
     if (pressureChanged.exchange (false))
-        moveByHand ("thumb", midiPressure.load());
+        moveByHand (kd::paramid::thumb, midiPressure.load());
     if (ccChanged.exchange (false))
-        moveByHand ("sweep", ccValue.load());
+        moveByHand (kd::paramid::sweep, ccValue.load());
 
     if (autoChaseRequest.exchange (false))
     {
         kd::Log::get().write ("EVENT  VARI-SPEED back at 100% - ZERO CHASE pressed automatically");
         nullpoint (false);
-        ++autoChaseCount;
+        ++readouts.autoChaseCount;
     }
 
     if (autoZeroRequest.exchange (false))
@@ -185,8 +185,8 @@ void ChainProcessor::startFades()
         fade = { parameter, v, to, v, true };
         parameter->beginChangeGesture();
     };
-    begin (depthFade, apvts.getParameter ("lfoDepth"), 0.0f);
-    begin (mixFade, apvts.getParameter ("mix"), 1.0f);
+    begin (depthFade, apvts.getParameter (kd::paramid::lfoDepth), 0.0f);
+    begin (mixFade, apvts.getParameter (kd::paramid::mix), 1.0f);
 
     fadeTicks = 0;
     if (depthFade.active || mixFade.active)

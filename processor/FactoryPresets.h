@@ -20,7 +20,7 @@ struct FactoryPreset
     std::array<PresetValue, 39> list;
 };
 
-// "Default", "Classic - Slow", "Classic - Fast", "Vari-Speed", "ENV".
+// "Default", "Classic - Slow", "Classic - Fast", "Vari-Speed", "ENV", from the parameter table.
 extern const std::array<FactoryPreset, 5> kFactory;
 
 // Sets each listed parameter the host's way, without a change gesture; an id the tree does not

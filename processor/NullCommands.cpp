@@ -11,8 +11,8 @@ void ChainProcessor::nullpoint (bool jump)
 {
     const std::scoped_lock lock (messageLock);
 
-    if (std::abs (backlogMs.load()) >= 0.5)
-        (jump ? jamRequest : windRequest) = true;
+    if (std::abs (readouts.backlogMs.load()) >= 0.5)
+        (jump ? requests.jamRequest : requests.windRequest) = true;
 
     bool doublePress = false;
     if (jump)
@@ -23,25 +23,25 @@ void ChainProcessor::nullpoint (bool jump)
         lastKeldraPressValid = true;
     }
 
-    auto* park = apvts.getParameter ("park");
+    auto* park = apvts.getParameter (kd::paramid::park);
     if (park == nullptr)
         return;
     const double p = park->convertFrom0to1 (park->getValue());
-    const double n = nullParkMs.load();
-    auto* offset = apvts.getParameter ("offset");
+    const double n = readouts.nullParkMs.load();
+    auto* offset = apvts.getParameter (kd::paramid::offset);
     const double o = offset != nullptr ? offset->convertFrom0to1 (offset->getValue()) : 0.0;
 
     const bool reseat = offset != nullptr && (n < 0.5 || (doublePress && std::abs (o) >= 0.05));
     if (reseat)
     {
-        const double target = std::clamp (offsetTargetMs.load(), -500.0, 500.0);
+        const double target = std::clamp (readouts.offsetTargetMs.load(), -500.0, 500.0);
         if (std::abs (100.0 - p) < 0.005 && std::abs (target - o) < 0.005)
             return;
         setByHand (*park, 100.0f);
         setByHand (*offset, (float) target);
-        offsetSnapRequest = true;
+        requests.offsetSnapRequest = true;
         if (jump && (std::abs (100.0 - p) >= 2.0 || std::abs (target - o) >= 2.0))
-            jamRequest = true;
+            requests.jamRequest = true;
         return;
     }
 
@@ -50,5 +50,5 @@ void ChainProcessor::nullpoint (bool jump)
         return;
     setByHand (*park, (float) target);
     if (jump && std::abs (target - p) >= 2.0)
-        jamRequest = true;
+        requests.jamRequest = true;
 }

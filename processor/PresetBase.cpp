@@ -10,8 +10,15 @@ const juce::Identifier kPresetBaseType { "KDPRESETBASE" };
 const juce::Identifier kName { "name" };
 } // namespace
 
+ChainProcessor::PresetBaseCopy ChainProcessor::presetBaseCopy() const
+{
+    const std::scoped_lock lock (messageLock);
+    return { presetBase, presetBaseName };
+}
+
 void ChainProcessor::capturePresetBase (const juce::String& name, bool useDefaults)
 {
+    const std::scoped_lock lock (messageLock);
     presetBase.clear();
     for (auto* p : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
@@ -21,6 +28,7 @@ void ChainProcessor::capturePresetBase (const juce::String& name, bool useDefaul
 
 juce::ValueTree ChainProcessor::presetBaseTree() const
 {
+    const std::scoped_lock lock (messageLock);
     juce::ValueTree tree (kPresetBaseType);
     tree.setProperty (kName, presetBaseName, nullptr);
     for (const auto& [id, value] : presetBase)
@@ -31,6 +39,7 @@ juce::ValueTree ChainProcessor::presetBaseTree() const
 // Names that are no parameter id are kept too; an entry that is not a finite number is dropped.
 void ChainProcessor::restorePresetBase (const juce::ValueTree& tree)
 {
+    const std::scoped_lock lock (messageLock);
     if (! tree.isValid())
     {
         capturePresetBase ({}, true);

@@ -34,7 +34,7 @@ void ChainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         // The machine is out of circuit: the input, still delayed by the latency the host
         // compensates, so the track does not jump at the switch.
         dryDelay.delay (buffer, latencyReported.load());
-        meterLock = false;
+        readouts.meterLock = false;
         if (std::exchange (lockSeen, false))
             log.dropout = true;
         auto left = params;
@@ -111,7 +111,7 @@ void ChainProcessor::readMidi (const juce::MidiBuffer& midi)
         }
         else if (type == 0xb0 && event.numBytes >= 3)
         {
-            if (learnArmed.exchange (false))
+            if (requests.learnArmed.exchange (false))
                 learnedCC = first;
             if (learnedCC.load() == first)
             {
@@ -177,9 +177,9 @@ void ChainProcessor::followPlayHead (int numSamples)
 
 void ChainProcessor::takeRequests()
 {
-    const bool wind = windRequest.exchange (false);
-    const bool snap = offsetSnapRequest.exchange (false);
-    const bool jam = jamRequest.exchange (false);
+    const bool wind = requests.windRequest.exchange (false);
+    const bool snap = requests.offsetSnapRequest.exchange (false);
+    const bool jam = requests.jamRequest.exchange (false);
     for (auto* engine : { &chain.engine1, &chain.engine2 })
     {
         if (wind)
@@ -241,12 +241,12 @@ void ChainProcessor::afterSamples()
     }
 
     const auto& p = e1.params();
-    meterIps = e1.transportSpeed();
-    meterDelay = kd::sweepLawDelayMs (p, e1.delayUnit().modulator());
-    meterErr = e1.trackingError() * p.frameRate * 100.0;
+    readouts.meterIps = e1.transportSpeed();
+    readouts.meterDelay = kd::sweepLawDelayMs (p, e1.delayUnit().modulator());
+    readouts.meterErr = e1.trackingError() * p.frameRate * 100.0;
 
     const bool locked = e1.locked();
-    meterLock = locked;
+    readouts.meterLock = locked;
     if (locked != lockSeen)
     {
         lockSeen = locked;
@@ -258,9 +258,9 @@ void ChainProcessor::afterSamples()
     const double fs = e1.sampleRate();
     const double lead = e1.latency() - e1.recordDelay();
     const double wetLag = std::max (e1.audioHeadLag() + lead, 32.0 / fs);
-    meterLiveMs = 1000.0 * (lead - wetLag);
-    meterThumb = e1.thumbLight();
-    meterThumbHard = e1.thumbHeavy();
+    readouts.meterLiveMs = 1000.0 * (lead - wetLag);
+    readouts.meterThumb = e1.thumbLight();
+    readouts.meterThumbHard = e1.thumbHeavy();
 
     if (reelReleasePending.load() > 0 || (reel1.hasReel() && e1.dwellTime() >= 10.0))
         requestUpdate();
@@ -277,7 +277,7 @@ void ChainProcessor::afterSamples()
 void ChainProcessor::publishNullTargets (const kd::ChainEngine::Params& p)
 {
     const auto targets = kd::nullTargetsFor (p);
-    nullParkMs = targets.parkMs;
-    offsetTargetMs = targets.offsetMs;
-    backlogMs = 1000.0 * chain.engine1.backlog();
+    readouts.nullParkMs = targets.parkMs;
+    readouts.offsetTargetMs = targets.offsetMs;
+    readouts.backlogMs = 1000.0 * chain.engine1.backlog();
 }

@@ -83,6 +83,7 @@ void ChainProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 juce::String ChainProcessor::paramStateXml()
 {
+    const std::scoped_lock lock (messageLock);
     auto state = apvts.copyState();
     if (! state.isValid())
         return {};
@@ -136,7 +137,7 @@ bool ChainProcessor::loadPreset (const juce::String& name)
     }
 
     // No preset changes LIVE or the two automatic switches.
-    const char* kept[] = { "live", "autochase", "autozero" };
+    const char* kept[] = { kd::paramid::live, kd::paramid::autochase, kd::paramid::autozero };
     float keptValues[std::size (kept)] {};
     for (size_t i = 0; i < std::size (kept); ++i)
         if (auto* p = apvts.getParameter (kept[i]))

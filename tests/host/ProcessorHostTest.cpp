@@ -1,6 +1,6 @@
 #include "HostedPlugin.h"
-#include "TestSignal.h"
 #include "TempHome.h"
+#include "TestSignal.h"
 
 #include <gtest/gtest.h>
 

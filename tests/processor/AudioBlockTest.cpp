@@ -140,13 +140,13 @@ TEST (AudioBlock, ServesEachRequestOnce)
     {
         ProcessorRig rig;
         rig.set ("ready", ready);
-        rig.processor.jamRequest = true;
-        rig.processor.offsetSnapRequest = true;
-        rig.processor.windRequest = true;
+        rig.processor.requests.jamRequest = true;
+        rig.processor.requests.offsetSnapRequest = true;
+        rig.processor.requests.windRequest = true;
         rig.run (512);
-        EXPECT_FALSE (rig.processor.jamRequest.load());
-        EXPECT_FALSE (rig.processor.offsetSnapRequest.load());
-        EXPECT_FALSE (rig.processor.windRequest.load());
+        EXPECT_FALSE (rig.processor.requests.jamRequest.load());
+        EXPECT_FALSE (rig.processor.requests.offsetSnapRequest.load());
+        EXPECT_FALSE (rig.processor.requests.windRequest.load());
     }
 }
 
@@ -157,8 +157,8 @@ TEST (AudioBlock, ReadyOffPublishesNullTargets)
     rig.set ("ready", 0.0f);
     rig.set ("offset", 10.0f);
     rig.run (512);
-    EXPECT_FALSE (rig.processor.meterLock.load());
-    EXPECT_NEAR (rig.processor.nullParkMs.load(), 83.75, 1e-3);
+    EXPECT_FALSE (rig.processor.readouts.meterLock.load());
+    EXPECT_NEAR (rig.processor.readouts.nullParkMs.load(), 83.75, 1e-3);
 }
 
 // In DAW mode both engines take the host's time as their reference; a host that moves by more

@@ -125,18 +125,18 @@ TEST (DeferredWork, AutomaticZeroChaseWindsOffTheBacklogAndLocks)
     TempHome home;
     ProcessorRig rig (1);
     runLive (rig, 3.0);
-    ASSERT_TRUE (rig.processor.meterLock.load());
+    ASSERT_TRUE (rig.processor.readouts.meterLock.load());
 
     rig.set ("vspd", 50.0f);
     runLive (rig, 6.0);
-    EXPECT_FALSE (rig.processor.meterLock.load());
+    EXPECT_FALSE (rig.processor.readouts.meterLock.load());
     rig.set ("vspd", 100.0f);
 
     double sinceChase = -1.0;
     for (int b = 0; b < 30 * 48000 / 512; ++b)
     {
         runLive (rig, 512.0 / 48000.0);
-        if (sinceChase < 0.0 && rig.processor.autoChaseCount.load() > 0)
+        if (sinceChase < 0.0 && rig.processor.readouts.autoChaseCount.load() > 0)
         {
             sinceChase = 0.0;
             EXPECT_FALSE (rig.processor.engine (0).variSpeedEngaged());
@@ -144,14 +144,14 @@ TEST (DeferredWork, AutomaticZeroChaseWindsOffTheBacklogAndLocks)
         else if (sinceChase >= 0.0)
         {
             sinceChase += 512.0 / 48000.0;
-            if (rig.processor.meterLock.load() || sinceChase > 10.0)
+            if (rig.processor.readouts.meterLock.load() || sinceChase > 10.0)
                 break;
         }
     }
     ASSERT_GE (sinceChase, 0.0) << "no automatic ZERO CHASE";
-    EXPECT_TRUE (rig.processor.meterLock.load()) << "no LOCK within 10 s";
-    EXPECT_LT (std::abs (rig.processor.backlogMs.load()), 1.0) << "the tape still lags by the backlog";
-    EXPECT_EQ (rig.processor.autoChaseCount.load(), 1);
+    EXPECT_TRUE (rig.processor.readouts.meterLock.load()) << "no LOCK within 10 s";
+    EXPECT_LT (std::abs (rig.processor.readouts.backlogMs.load()), 1.0) << "the tape still lags by the backlog";
+    EXPECT_EQ (rig.processor.readouts.autoChaseCount.load(), 1);
     EXPECT_EQ (linesWith ("EVENT  VARI-SPEED back at 100% - ZERO CHASE pressed automatically"), 1);
 }
 
@@ -230,6 +230,6 @@ TEST (DeferredWork, RestoringARigSetsOffNoAutomaticAction)
     ASSERT_TRUE (rig.processor.applyParamStateXml (rigAtHundred.toXmlString()));
     ASSERT_NEAR (rig.value ("vspd"), 100.0f, 1e-3f);
     runLive (rig, 4.0);
-    EXPECT_EQ (rig.processor.autoChaseCount.load(), 0);
+    EXPECT_EQ (rig.processor.readouts.autoChaseCount.load(), 0);
     EXPECT_NEAR (rig.value ("park"), 140.0f, 0.01f);
 }

@@ -60,9 +60,9 @@ TEST (MidiMoves, LearnedControllerMovesTheSweep)
     EXPECT_EQ (rig.processor.learnedCC.load(), -1);
     EXPECT_EQ (host.changes, 0);
 
-    rig.processor.learnArmed = true;
+    rig.processor.requests.learnArmed = true;
     play (rig, juce::MidiMessage::controllerEvent (1, 20, 64));
-    EXPECT_FALSE (rig.processor.learnArmed.load());
+    EXPECT_FALSE (rig.processor.requests.learnArmed.load());
     EXPECT_EQ (rig.processor.learnedCC.load(), 20);
     EXPECT_NEAR (sweep.getValue(), 64.0f / 127.0f, 1e-6f);
 

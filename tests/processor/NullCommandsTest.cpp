@@ -45,18 +45,18 @@ TEST (NullCommands, MovesAndRequests)
         ChainProcessor processor;
         setReal (processor, "park", c.park);
         setReal (processor, "offset", c.offset);
-        processor.nullParkMs = c.nullPark;
-        processor.offsetTargetMs = c.offsetTarget;
-        processor.backlogMs = c.backlog;
+        processor.readouts.nullParkMs = c.nullPark;
+        processor.readouts.offsetTargetMs = c.offsetTarget;
+        processor.readouts.backlogMs = c.backlog;
         Recorder park (*processor.apvts.getParameter ("park")), offset (*processor.apvts.getParameter ("offset"));
 
         processor.nullpoint (c.jump);
 
         EXPECT_NEAR (real (processor, "park"), c.parkAfter, 0.01f);
         EXPECT_NEAR (real (processor, "offset"), c.offsetAfter, 0.01f);
-        EXPECT_EQ (processor.jamRequest.load(), c.jam);
-        EXPECT_EQ (processor.offsetSnapRequest.load(), c.snap);
-        EXPECT_EQ (processor.windRequest.load(), c.wind);
+        EXPECT_EQ (processor.requests.jamRequest.load(), c.jam);
+        EXPECT_EQ (processor.requests.offsetSnapRequest.load(), c.snap);
+        EXPECT_EQ (processor.requests.windRequest.load(), c.wind);
         EXPECT_EQ (park.begins + offset.begins, c.gestures);
         EXPECT_TRUE (park.balanced && offset.balanced && ! park.open && ! offset.open);
     }
@@ -67,23 +67,23 @@ TEST (NullCommands, SecondKeldraWithinThreeSecondsReseats)
 {
     ChainProcessor processor;
     setReal (processor, "offset", 10.0f);
-    processor.nullParkMs = 83.75;
-    processor.offsetTargetMs = -16.25;
+    processor.readouts.nullParkMs = 83.75;
+    processor.readouts.offsetTargetMs = -16.25;
 
     processor.nullpoint (true);
     EXPECT_NEAR (real (processor, "park"), 83.75f, 0.01f);
-    EXPECT_FALSE (processor.offsetSnapRequest.load());
+    EXPECT_FALSE (processor.requests.offsetSnapRequest.load());
 
     processor.nullpoint (true);
     EXPECT_NEAR (real (processor, "park"), 100.0f, 0.01f);
     EXPECT_NEAR (real (processor, "offset"), -16.25f, 0.01f);
-    EXPECT_TRUE (processor.offsetSnapRequest.load());
-    EXPECT_TRUE (processor.jamRequest.load());
+    EXPECT_TRUE (processor.requests.offsetSnapRequest.load());
+    EXPECT_TRUE (processor.requests.jamRequest.load());
 
     // ZERO CHASE presses never count as a double press.
     ChainProcessor other;
     setReal (other, "offset", 10.0f);
-    other.nullParkMs = 83.75;
+    other.readouts.nullParkMs = 83.75;
     other.nullpoint (false);
     other.nullpoint (false);
     EXPECT_NEAR (real (other, "park"), 83.75f, 0.01f);
@@ -99,11 +99,11 @@ TEST (NullCommands, LandOnThePublishedNull)
         rig.set ("offset", 10.0f);
         rig.set ("sweep", 0.5f);
         rig.run (512);
-        const double published = rig.processor.nullParkMs.load();
+        const double published = rig.processor.readouts.nullParkMs.load();
         EXPECT_GT (std::abs (published - 93.75), 5.0); // MANUAL and the offset moved the null
         rig.processor.nullpoint (jump);
         EXPECT_NEAR (rig.value ("park"), published, 0.01);
         rig.run (512);
-        EXPECT_FALSE (rig.processor.jamRequest.load());
+        EXPECT_FALSE (rig.processor.requests.jamRequest.load());
     }
 }

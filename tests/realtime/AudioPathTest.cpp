@@ -79,7 +79,7 @@ TEST (AudioPath, AutomationEvery32Samples)
 TEST (AudioPath, MidiThumbAndLearnedController)
 {
     ProcessorRig rig;
-    rig.processor.learnArmed = true;
+    rig.processor.requests.learnArmed = true;
     play (rig, 2.0, 256, [] (int k, juce::MidiBuffer& midi) {
         if (k % 20 == 0)
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) (1 + k % 127)), 3);
@@ -122,7 +122,7 @@ TEST (AudioPath, VariSpeedRunWithItsReel)
     rig.set ("vspd", 100.0f);
     steady (rig, 15.0); // back home, chased, reels withdrawn and freed
     EXPECT_EQ (rig.processor.engine (0).printStore().reel.load(), nullptr);
-    EXPECT_EQ (rig.processor.autoChaseCount.load(), 1);
+    EXPECT_EQ (rig.processor.readouts.autoChaseCount.load(), 1);
 }
 
 TEST (AudioPath, HostPlayHeadWithJumps)

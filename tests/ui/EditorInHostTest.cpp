@@ -71,3 +71,41 @@ TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
     }
     EXPECT_EQ (xErrorCount(), 0);
 }
+
+// Hosts open and close an editor within milliseconds while scanning. No load may reach the web
+// helper for a view already gone, and one editor left open still brings its page up.
+TEST (EditorInHost, OpenedAndClosedAtOnceTwentyTimes)
+{
+    StderrWatch log;
+    {
+        juce::AudioPluginFormatManager manager;
+        auto plugin = loadBundle (manager);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 512);
+
+        juce::DocumentWindow window ("KELDRA editor host", juce::Colours::black, 0);
+        window.setTopLeftPosition (20, 20);
+        window.setVisible (true);
+        for (int i = 0; i < 20; ++i)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
+            ASSERT_NE (editor, nullptr);
+            if (i % 2 == 0) // as a scanning host does, or in a window as a user does
+            {
+                window.setContentNonOwned (editor.get(), true);
+                window.clearContentComponent();
+            }
+        }
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
+        window.setContentNonOwned (editor.get(), true);
+        EXPECT_TRUE (pumpUntil ([&] { return log.contains ("KELDRA page: kdReady"); }, 20000))
+            << "the editor left open never heard from its page";
+
+        window.clearContentComponent();
+        editor.reset();
+        plugin->releaseResources();
+    }
+    EXPECT_FALSE (log.contains ("CRITICAL"));
+    EXPECT_EQ (xErrorCount(), 0);
+}

@@ -49,6 +49,17 @@ mkdir -p "$work/home" "$work/tmp"
 export HOME="$work/home" TMPDIR="$work/tmp"
 unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME WAYLAND_DISPLAY
 
+# No test may reach an outside host: the editor's update check asks a loopback port where
+# nothing listens, so it fails at once whatever update server the build names.
+mkdir -p "$HOME/.config/Ostrel"
+cat >"$HOME/.config/Ostrel/KELDRA.settings" <<'SETTINGS'
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="kdUpdateBase" val="http://127.0.0.1:9"/>
+</PROPERTIES>
+SETTINGS
+
 # JUCE looks up the window manager's atoms without creating them: wait until openbox has.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!

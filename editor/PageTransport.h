@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <functional>
+#include <memory>
+
+namespace kd
+{
+// How the editor reaches the page: the web view in the product, a recorder in tests. Message
+// thread only.
+class PageTransport
+{
+public:
+    virtual ~PageTransport() = default;
+
+    // Hands one event to the page; a hidden view drops it.
+    virtual void emit (const juce::String& name, const juce::var& payload) = 0;
+    virtual bool isVisible() const = 0;
+
+    // The component that shows the page, or none.
+    virtual juce::Component* view() { return nullptr; }
+
+    // Asks the view for the page at the resource root.
+    virtual void loadPage() {}
+};
+
+// Builds the transport from the view's options: the resource provider and the page's listeners.
+using PageTransportFactory = std::function<std::unique_ptr<PageTransport> (const juce::WebBrowserComponent::Options&)>;
+
+// The product's transport: JUCE's web view.
+PageTransportFactory webViewTransport();
+} // namespace kd

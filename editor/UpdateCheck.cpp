@@ -1,0 +1,337 @@
+#include "UpdateCheck.h"
+
+#include "UpdateAddress.h"
+#include "VersionOrder.h"
+#include "common/Log.h"
+#include "common/UntrustedJson.h"
+#include "common/Version.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace kd
+{
+namespace
+{
+    constexpr const char* buildBase = KELDRA_UPDATE_BASE;
+    constexpr int connectTimeoutMs = 4000;
+    constexpr int maxRedirects = 5;
+    constexpr size_t maxManifestBytes = 64 * 1024;
+    constexpr int chunkBytes = 16384;
+    constexpr const char* fallbackName = "KELDRA-update.pkg";
+
+    juce::String textMember (const juce::var& object, const char* name)
+    {
+        const auto& value = object[name];
+        return value.isString() ? value.toString() : juce::String();
+    }
+
+    // A name from the network, usable inside the Downloads folder or empty. A leading '~' would
+    // make the framework read it as a home folder ("~root" is /root), a leading '.' hides it or
+    // climbs out, a separator leaves the folder.
+    juce::String safeFileName (const juce::String& text)
+    {
+        const auto unusable = [] (const juce::String& s)
+        { return s.isEmpty() || s.startsWithChar ('.') || s.startsWithChar ('~'); };
+        const auto trimmed = text.trim();
+        if (unusable (trimmed) || trimmed.containsAnyOf ("/\\"))
+            return {};
+        const auto legal = juce::File::createLegalFileName (trimmed);
+        return unusable (legal) ? juce::String() : legal;
+    }
+
+    // The idle value, -1, give or take a rounding.
+    bool isIdle (float p)
+    {
+        const auto tolerance = std::max (1.0f, std::abs (p)) * std::numeric_limits<float>::epsilon();
+        return std::abs (p + 1.0f) <= std::max (std::numeric_limits<float>::min(), tolerance);
+    }
+
+    // Never replaces what is there: fails when `to` exists.
+    bool moveWithoutReplacing (const juce::File& from, const juce::File& to)
+    {
+        const auto* src = from.getFullPathName().toRawUTF8();
+        const auto* dst = to.getFullPathName().toRawUTF8();
+        if (::renameat2 (AT_FDCWD, src, AT_FDCWD, dst, RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without that flag: a hard link refuses an existing name too.
+        if (::link (src, dst) != 0)
+            return false;
+        ::unlink (src);
+        return true;
+    }
+} // namespace
+
+UpdateCheck::UpdateCheck (juce::String baseAddress, juce::File downloadsFolder, RevealFolder revealFolder)
+    : juce::Thread ("kd-update"),
+      base (baseAddress.trim().trimCharactersAtEnd ("/")),
+      downloads (std::move (downloadsFolder)),
+      reveal (std::move (revealFolder))
+{
+}
+
+UpdateCheck::~UpdateCheck()
+{
+    // Killing the thread would leave this worker's lock or the log's lock held and the partial file
+    // in place: ask it to stop, end a blocking read, and let the run finish on its own.
+    signalThreadShouldExit();
+    cancelOpenRequest();
+    stopThread();
+}
+
+juce::String UpdateCheck::chooseBase (const juce::String& fromSettings)
+{
+    return fromSettings.trim().isNotEmpty() ? fromSettings.trim() : juce::String (buildBase);
+}
+
+UpdateCheck::Start UpdateCheck::startCheck()
+{
+    if (! hasServer())
+        return Start::noServer;
+    if (isThreadRunning())
+        return Start::busy;
+    mode = 0;
+    return startThread (juce::Thread::Priority::normal) ? Start::started : Start::busy;
+}
+
+UpdateCheck::Start UpdateCheck::startDownload()
+{
+    if (isThreadRunning())
+        return Start::busy;
+    {
+        const juce::ScopedLock hold (lock);
+        if (foundUrl.isEmpty())
+            return Start::nothingFound;
+    }
+    progress = 0.0f;
+    mode = 1;
+    return startThread (juce::Thread::Priority::normal) ? Start::started : Start::busy;
+}
+
+std::optional<UpdateCheck::Found> UpdateCheck::foundVersion() const
+{
+    if (! found)
+        return {};
+    const juce::ScopedLock hold (lock);
+    return Found { foundVersionText, releaseNotes };
+}
+
+std::optional<float> UpdateCheck::takeProgress()
+{
+    auto p = progress.load();
+    if (isIdle (p))
+        return {};
+    // Only the end value just read goes back to idle: a worker that wrote since keeps its value.
+    if (std::abs (p) > 1.5f)
+        progress.compare_exchange_strong (p, -1.0f);
+    return p;
+}
+
+juce::File UpdateCheck::downloadedFile() const
+{
+    const juce::ScopedLock hold (lock);
+    return downloaded;
+}
+
+void UpdateCheck::run()
+{
+    if (mode == 0)
+        fetchManifest();
+    else
+        downloadInstaller();
+}
+
+void UpdateCheck::fetchManifest()
+{
+    auto stream = openRequest (base + "/keldra/latest.json");
+    if (stream == nullptr)
+    {
+        outcome = Outcome::failed;
+        return;
+    }
+
+    // At most one byte more than a manifest may hold, so an oversized one is seen as such.
+    juce::MemoryOutputStream text;
+    char buffer[4096];
+    while (! threadShouldExit() && text.getDataSize() <= maxManifestBytes)
+    {
+        const auto room = maxManifestBytes + 1 - text.getDataSize();
+        const int n = stream->read (buffer, (int) std::min (sizeof (buffer), room));
+        if (n <= 0)
+            break;
+        text.write (buffer, (size_t) n);
+    }
+    const auto size = text.getDataSize();
+    if (threadShouldExit() || stream->isError() || size == 0 || size > maxManifestBytes)
+    {
+        outcome = Outcome::failed;
+        return;
+    }
+
+    const auto manifest = parseUntrustedJson (text.toUTF8(), 8, maxManifestBytes);
+    const auto version = textMember (manifest, "version");
+    const auto url = textMember (manifest, "url");
+    if (! manifest.isObject() || version.isEmpty() || url.isEmpty())
+    {
+        outcome = Outcome::failed;
+        return;
+    }
+    if (! versions::isNewer (version, kVersionText))
+    {
+        outcome = Outcome::notNewer;
+        return;
+    }
+
+    {
+        const juce::ScopedLock hold (lock);
+        foundVersionText = version;
+        foundUrl = url;
+        releaseNotes = textMember (manifest, "notes");
+        fileName = textMember (manifest, "filename");
+    }
+    found = true;
+    Log::get().write ("EVENT  update available: " + version + " (running " + kVersionText + ")");
+    outcome = Outcome::newer;
+}
+
+void UpdateCheck::downloadInstaller()
+{
+    juce::String url, name;
+    {
+        const juce::ScopedLock hold (lock);
+        url = foundUrl;
+        name = fileName;
+    }
+    if (name = safeFileName (name); name.isEmpty())
+        name = safeFileName (url.fromLastOccurrenceOf ("/", false, false));
+    if (name.isEmpty())
+        name = fallbackName;
+
+    // The download goes to a file of its own, and reaches the chosen name only when it is whole.
+    downloads.createDirectory();
+    const auto partial = downloads.getNonexistentChildFile (".keldra-update", ".part", false);
+    const auto failed = [&]
+    {
+        partial.deleteFile();
+        Log::get().write ("EVENT  update download FAILED from " + url);
+        progress = -2.0f;
+    };
+
+    auto stream = openRequest (url);
+    if (stream == nullptr)
+        return failed();
+
+    const auto total = stream->getTotalLength();
+    juce::int64 received = 0;
+    bool written = true;
+    {
+        juce::FileOutputStream out (partial, chunkBytes);
+        if (! out.openedOk())
+            return failed();
+        juce::HeapBlock<char> buffer (chunkBytes);
+        while (! threadShouldExit())
+        {
+            const int n = stream->read (buffer, chunkBytes);
+            if (n <= 0)
+                break;
+            if (! out.write (buffer, (size_t) n))
+            {
+                written = false;
+                break;
+            }
+            received += n;
+            progress = total >= 1 ? (float) std::min (0.999, (double) received / (double) total) : 0.5f;
+        }
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+
+    // A whole answer: no write failed, no stop, the transfer ended without an error (a dropped
+    // chunked answer is one), and exactly the length announced.
+    const bool whole = written && ! threadShouldExit() && ! stream->isError() && received > 0
+                       && (total < 0 || received == total);
+    stream.reset();
+    if (! whole)
+        return failed();
+
+    auto target = downloads.getChildFile (name);
+    bool placed = false;
+    for (int attempt = 0; attempt < 100 && ! placed; ++attempt)
+    {
+        placed = moveWithoutReplacing (partial, target);
+        if (! placed && errno != EEXIST)
+            break;
+        if (! placed)
+            target = target.getNonexistentSibling();
+    }
+    if (! placed)
+        return failed();
+
+    {
+        const juce::ScopedLock hold (lock);
+        downloaded = target;
+    }
+    Log::get().write ("EVENT  downloaded update -> " + target.getFullPathName());
+    juce::MessageManager::callAsync ([show = reveal, folder = target.getParentDirectory()]
+                                     {
+                                         if (show)
+                                             show (folder);
+                                     });
+    progress = 2.0f;
+}
+
+UpdateCheck::Request UpdateCheck::openRequest (juce::String address)
+{
+    const auto release = [this] (juce::WebInputStream* s)
+    {
+        {
+            const std::scoped_lock hold (streamLock);
+            if (openStream == s)
+                openStream = nullptr;
+        }
+        delete s;
+    };
+
+    for (int redirects = 0;; ++redirects)
+    {
+        if (! updateAddress::isFetchable (address))
+            return { nullptr, release };
+
+        Request stream (new juce::WebInputStream (juce::URL::createWithoutParsing (address), false), release);
+        stream->withConnectionTimeout (connectTimeoutMs).withNumRedirectsToFollow (0);
+        {
+            // The destructor signals before it cancels: either it sees this stream, or this sees
+            // its signal.
+            const std::scoped_lock hold (streamLock);
+            openStream = stream.get();
+            if (threadShouldExit())
+                stream->cancel();
+        }
+
+        if (! stream->connect (nullptr))
+            return { nullptr, release };
+        const int status = stream->getStatusCode();
+        if (status >= 200 && status <= 299)
+            return stream;
+        if (status < 300 || status > 399 || redirects == maxRedirects)
+            return { nullptr, release };
+        address = updateAddress::resolve (address, stream->getResponseHeaders()["Location"]);
+    }
+}
+
+void UpdateCheck::cancelOpenRequest()
+{
+    const std::scoped_lock hold (streamLock);
+    if (openStream != nullptr)
+        openStream->cancel();
+}
+} // namespace kd

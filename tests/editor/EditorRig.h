@@ -1,0 +1,132 @@
+#pragma once
+
+#include "editor/WebRackEditor.h"
+#include "processor/ChainProcessor.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace editorrig
+{
+struct Sent
+{
+    juce::String name;
+    juce::var payload;
+};
+
+// Records what the editor sends, as a visible view would take it.
+class RecordingTransport final : public kd::PageTransport
+{
+public:
+    explicit RecordingTransport (std::vector<Sent>& logTo) : log (logTo) {}
+    void emit (const juce::String& name, const juce::var& payload) override
+    {
+        if (visible)
+            log.push_back ({ name, juce::JSON::parse (juce::JSON::toString (payload, true)) });
+    }
+    bool isVisible() const override { return visible; }
+    void loadPage() override { ++loads; }
+
+    bool visible = true;
+    int loads = 0;
+
+private:
+    std::vector<Sent>& log;
+};
+
+// The desktop, recorded and answered by the test.
+class FakeServices final : public kd::EditorServices
+{
+public:
+    void copyText (const juce::String& text) override { clipboard = text; }
+    juce::String pasteText() override { return clipboard; }
+    void showMessageBox (const MessageBox& box, std::function<void (int)> answer) override
+    {
+        boxes.push_back (box);
+        answers.push_back (std::move (answer));
+    }
+    void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> answer) override
+    {
+        requests.push_back (request);
+        if (answer)
+            answer (chosen);
+    }
+    bool open (const juce::String& text) override
+    {
+        opened.add (text);
+        return true;
+    }
+
+    juce::String clipboard;
+    std::vector<MessageBox> boxes;
+    std::vector<std::function<void (int)>> answers;
+    std::vector<FileRequest> requests;
+    juce::File chosen;
+    juce::StringArray opened;
+};
+
+enum class Deliverable { plugin, app };
+
+// A processor and its editor on the recording transport, in a temporary HOME.
+struct Rig
+{
+    explicit Rig (Deliverable d = Deliverable::plugin, bool openEditor = true)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (d == Deliverable::app ? juce::AudioProcessor::wrapperType_Standalone
+                                                                            : juce::AudioProcessor::wrapperType_Undefined);
+        processor = std::make_unique<ChainProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        if (openEditor)
+            open();
+    }
+
+    ~Rig()
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    void open()
+    {
+        auto fake = std::make_unique<FakeServices>();
+        services = fake.get();
+        editor = std::make_unique<WebRackEditor> (*processor, [this] (const juce::WebBrowserComponent::Options&)
+        {
+            auto t = std::make_unique<RecordingTransport> (sent);
+            transport = t.get();
+            return std::unique_ptr<kd::PageTransport> (std::move (t));
+        }, std::move (fake));
+    }
+
+    void page (const juce::String& name, const juce::var& payload = juce::var (new juce::DynamicObject()))
+    {
+        editor->dispatchPageEvent (name, payload);
+    }
+
+    juce::StringArray names() const
+    {
+        juce::StringArray n;
+        for (const auto& s : sent)
+            n.add (s.name);
+        return n;
+    }
+
+    TempHome home;
+    std::unique_ptr<ChainProcessor> processor;
+    std::unique_ptr<WebRackEditor> editor;
+    std::vector<Sent> sent;
+    RecordingTransport* transport = nullptr;
+    FakeServices* services = nullptr;
+};
+
+inline juce::var object (std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [k, v] : properties)
+        o->setProperty (k, v);
+    return juce::var (o);
+}
+} // namespace editorrig
