@@ -116,15 +116,11 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
-<<<<<<< HEAD
     // The app's session and file player; null in the plug-in. Set in the constructor only.
     std::unique_ptr<StandaloneShell> shell;
 
-    // The real value of every parameter when the named preset was last loaded or saved.
-=======
     // The real value of every parameter when the named preset was last loaded or saved. Guarded
     // by messageLock: read it through presetBaseCopy().
->>>>>>> main
     std::map<juce::String, float> presetBase;
     juce::String presetBaseName;
 
