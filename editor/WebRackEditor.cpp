@@ -7,6 +7,7 @@
 #include "UiShiftLine.h"
 #include "common/Log.h"
 #include "processor/ChainProcessor.h"
+#include "shell/StandaloneShell.h"
 
 #include <cmath>
 
@@ -35,10 +36,10 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdOpenSettings", &WebRackEditor::onOpenSettings },
         { "kdOpenManual", &WebRackEditor::onOpenManual },
         { "kdFocus", &WebRackEditor::onFocus },
-        { "kdNewSessionAsk", nullptr },
-        { "kdSessNewName", nullptr },
-        { "kdSessSaveAsName", nullptr },
-        { "kdSessNameCancel", nullptr },
+        { "kdNewSessionAsk", &WebRackEditor::onNewSessionAsk },
+        { "kdSessNewName", &WebRackEditor::onSessionName },
+        { "kdSessSaveAsName", &WebRackEditor::onSaveAsName },
+        { "kdSessNameCancel", &WebRackEditor::onNameCancel },
         { "kdKeymapExport", nullptr },
         { "kdKeymapImport", nullptr },
         { "kdRigCopy", nullptr },
@@ -48,8 +49,8 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdSetWindowPct", nullptr },
         { "kdSendReport", nullptr },
         { "kdGetUpdate", nullptr },
-        { "kdSessNew", nullptr },
-        { "kdSessLoad", nullptr },
+        { "kdSessNew", &WebRackEditor::onSessionName },
+        { "kdSessLoad", &WebRackEditor::onSessionLoad },
         { "kdImport", nullptr },
         { "kdPlay", nullptr },
         { "kdStop", nullptr },
@@ -89,6 +90,11 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
       transport (makeTransport (viewOptions())),
       services (std::move (servicesToUse)),
       link (*transport),
+      flows (owner, { [this] (const juce::String& name, const juce::var& payload) { link.send (name, payload); },
+                      [this] (kd::PagePanel panel) { requestPanel (panel); },
+                      [this] (const kd::EditorServices::MessageBox& box, std::function<void (int)> answer)
+                      { services->showMessageBox (box, std::move (answer)); },
+                      [this] { historyReset(); } }),
       gestures (owner.apvts)
 {
     const bool app = isApp (processorRef);
@@ -178,6 +184,16 @@ void WebRackEditor::requestPanel (kd::PagePanel panel)
     else if (panel == kd::PagePanel::saveAs)
         payload.getDynamicObject()->setProperty ("name", sessionNameNow());
     link.sendOrDefer (panel, payload);
+}
+
+juce::String WebRackEditor::freshSessionName() const
+{
+    return processorRef.shell != nullptr ? StandaloneShell::suggestedNewName() : juce::String();
+}
+
+juce::String WebRackEditor::sessionNameNow() const
+{
+    return processorRef.shell != nullptr ? processorRef.shell->sessionName : juce::String();
 }
 
 void WebRackEditor::tick()
@@ -277,6 +293,12 @@ void WebRackEditor::onFit (const kd::PagePayload& p)
 }
 
 void WebRackEditor::onKeymapGet (const kd::PagePayload&) { pushKeymap(); }
+
+void WebRackEditor::onNewSessionAsk (const kd::PagePayload&) { flows.onNewSessionAsk(); }
+void WebRackEditor::onSessionName (const kd::PagePayload& p) { flows.onNewSessionName (p.text ("name")); }
+void WebRackEditor::onSaveAsName (const kd::PagePayload& p) { flows.onSaveAsName (p.text ("name")); }
+void WebRackEditor::onNameCancel (const kd::PagePayload&) { flows.onNameCancel(); }
+void WebRackEditor::onSessionLoad (const kd::PagePayload& p) { flows.onSessionLoad (p.text ("name")); }
 
 void WebRackEditor::onReady (const kd::PagePayload&)
 {

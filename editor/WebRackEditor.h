@@ -6,6 +6,7 @@
 #include "PagePayload.h"
 #include "PageTransport.h"
 #include "Preferences.h"
+#include "SessionFlows.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -42,6 +43,10 @@ public:
     // One run of the 33 ms timer.
     void tick();
 
+    // New, open, save, save as, revert and the unsaved-changes prompt, for the File commands
+    // and the close guard.
+    kd::SessionFlows& sessionFlows() { return flows; }
+
     // The page's events in the order their listeners are registered.
     static constexpr int numPageEvents = 43;
     static const std::array<const char*, numPageEvents>& pageEventNames();
@@ -76,6 +81,11 @@ private:
     void onFit (const kd::PagePayload& p);
     void onUiShift (const kd::PagePayload& p);
     void onKeymapGet (const kd::PagePayload& p);
+    void onNewSessionAsk (const kd::PagePayload& p);
+    void onSessionName (const kd::PagePayload& p);
+    void onSaveAsName (const kd::PagePayload& p);
+    void onNameCancel (const kd::PagePayload& p);
+    void onSessionLoad (const kd::PagePayload& p);
     void onReady (const kd::PagePayload& p);
 
     // Pushes.
@@ -88,8 +98,8 @@ private:
     void pushKeymap() {}        // presets and key maps
     void resendHistory() {}     // undo history: forget the last sent key, then push
     void pushSessionState() {}  // sessions: kdSessions, kdSession, kdWave when there is a shell
-    juce::String freshSessionName() const { return {}; } // sessions: the shell's suggested new name
-    juce::String sessionNameNow() const { return {}; }   // sessions: the shell's session name
+    juce::String freshSessionName() const; // the shell's suggested new name
+    juce::String sessionNameNow() const;   // the shell's session name
 
     // Construction and destruction steps that later parts of the editor fill.
     void setUpCommands() {}      // app: commands, keys, stored app settings, menu bar
@@ -115,6 +125,7 @@ private:
     std::unique_ptr<kd::PageTransport> transport;
     std::unique_ptr<kd::EditorServices> services;
     kd::PageLink link;
+    kd::SessionFlows flows;
     kd::HostGestures gestures;
     kd::Preferences prefs;
     bool pageEditing = false;  // a text field of the page has the focus
