@@ -46,7 +46,7 @@ const back = el("expBack"), fmt = el("expFmt"), bits = el("expBits");
 const float = bits.querySelector('option[value="32"]');
 KD.expShown = () => back.classList.contains("on");
 KD.expOpen = () => {
-  if (!S.hasFile || S.exporting) return;
+  if (!S.app || !S.hasFile || S.exporting) return;
   back.classList.add("on");
 };
 const close = () => {

@@ -96,6 +96,7 @@ el("btnImport").addEventListener("click", (e) => {
 const nameBack = el("nameBack"), nameIn = el("sessNameIn");
 KD.nameShown = () => nameBack.classList.contains("on");
 KD.nameOpen = (mode, name) => {
+  if (!S.app) return;
   S.nameMode = mode === "saveas" ? "saveas" : "new";
   KD.text("sessNameTitle", S.nameMode === "saveas" ? "SAVE THIS SESSION AS" : "NAME THIS SESSION");
   KD.text("sessNameGo", S.nameMode === "saveas" ? "SAVE" : "CREATE");

@@ -44,7 +44,10 @@ class BuildSwitch(AppCase):
         self.init(_standalone=False)
         self.session()
         self.r.emit("kdSessionsOpen", {})
+        self.r.emit("kdNewSession", {"name": "Take 1"})
+        self.r.emit("kdPrintOpen", {})
         self.assertEqual([self.display(i) for i in ("sessGroup", "wavebar", "intro")], ["none", "none", "none"])
+        self.assertEqual([self.on("#nameBack"), self.on("#expBack")], [False, False])
         self.assertEqual(self.r.rect("#presetbar")[3], 31)
 
     def test_the_app_takes_its_room_before_a_file_arrives(self):
@@ -72,6 +75,9 @@ class BuildSwitch(AppCase):
                  "date": "2026-12-%02d 1%d:30" % (i + 1, i)} for i in range(1, 5)]
         self.r.emit("kdSessions", {"json": json.dumps(rows)})
         print("screenshot:", self.r.snapshot("session-door.png"))
+        self.r.emit("kdNewSession", {"name": "Take 5"})
+        print("screenshot:", self.r.snapshot("session-name.png"))
+        self.r.run("KD.nameDismiss()")
         self.session(name="Take 1", trimA=12.0, trimB=81.0)
         import math
         self.r.emit("kdWave", {"json": json.dumps([v for i in range(1200) for v in
@@ -83,6 +89,11 @@ class BuildSwitch(AppCase):
         self.r.emit("kdPrintOpen", {})
         self.assertTrue(self.on("#expBack"))
         print("screenshot:", self.r.snapshot("session-bounce.png"))
+        self.r.run("KD.expCancel()")
+        self.r.resize(900, 405)
+        self.r.run("KD.fit(true)")
+        self.meters(pos=12.0, playing=False, loop=True)
+        print("screenshot:", self.r.snapshot("session-app-900.png"))
 
 
 class Door(AppCase):
