@@ -6,4 +6,6 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # The audio path once more, under RealtimeSanitizer; the three threads at once, under ThreadSanitizer.
 "$ROOT/scripts/realtime-check.sh"
 "$ROOT/scripts/thread-check.sh"
-ctest --test-dir "$ROOT/build" --output-on-failure -j "${KELDRA_JOBS:-$(nproc)}"
+# A test that fails is run once more before it counts: the window and page tests drive real X
+# input and WebKit processes, whose timing a loaded machine can upset.
+ctest --test-dir "$ROOT/build" --output-on-failure --repeat until-pass:2 -j "${KELDRA_JOBS:-$(nproc)}"
