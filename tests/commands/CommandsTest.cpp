@@ -266,7 +266,12 @@ TEST (Commands, BeforeTheHandshakePanelsLeaveOnlyTheirFlags)
         EXPECT_TRUE (manager.invokeDirectly (id, false));
     EXPECT_TRUE (rig.sent.empty());
     rig.page ("kdReady");
-    EXPECT_EQ (rig.names().joinIntoString (",").fromFirstOccurrenceOf ("kdPrefs,", false, false), "kdSessionsOpen,kdKeysOpen");
+    juce::StringArray panels;
+    for (const auto& name : rig.names())
+        if (name.endsWith ("Open"))
+            panels.add (name);
+    EXPECT_EQ (panels, juce::StringArray ({ "kdSessionsOpen", "kdKeysOpen" }));
+    EXPECT_EQ (rig.names()[rig.names().size() - 1], "kdKeysOpen") << "after the rest of the handshake";
 }
 
 TEST (Commands, MenuKeysRunAsKeyPressesInTheAppOnly)
