@@ -41,4 +41,9 @@ int PagePayload::integer (const juce::Identifier& name, int fallback) const
     constexpr auto hi = static_cast<double> (std::numeric_limits<int>::max());
     return static_cast<int> (std::clamp (d, lo, hi));
 }
+juce::var PagePayload::object (const juce::Identifier& name) const
+{
+    const auto& v = payload[name];
+    return v.getDynamicObject() != nullptr ? v : juce::var(); // not an array, which isObject() also takes
+}
 } // namespace kd

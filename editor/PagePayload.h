@@ -17,6 +17,8 @@ public:
     double number (const juce::Identifier& name, double fallback = 0.0) const;
     // A number clamped to the int range before it is converted (towards zero); NaN is the fallback.
     int integer (const juce::Identifier& name, int fallback = 0) const;
+    // An object property as it is; void when missing or not an object.
+    juce::var object (const juce::Identifier& name) const;
 
 private:
     const juce::var& payload;

@@ -28,8 +28,8 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdHover", &WebRackEditor::onHover },
         { "kdParamMouse", &WebRackEditor::onHover },
         { "kdLearn", &WebRackEditor::onLearn },
-        { "kdSavePreset", nullptr },
-        { "kdLoadPreset", nullptr },
+        { "kdSavePreset", &WebRackEditor::onSavePreset },
+        { "kdLoadPreset", &WebRackEditor::onLoadPreset },
         { "kdNullpoint", &WebRackEditor::onNullpoint },
         { "kdNullchase", &WebRackEditor::onNullchase },
         { "kdPrefSet", &WebRackEditor::onPrefSet },
@@ -40,8 +40,8 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdSessNewName", &WebRackEditor::onSessionName },
         { "kdSessSaveAsName", &WebRackEditor::onSaveAsName },
         { "kdSessNameCancel", &WebRackEditor::onNameCancel },
-        { "kdKeymapExport", nullptr },
-        { "kdKeymapImport", nullptr },
+        { "kdKeymapExport", &WebRackEditor::onKeymapExport },
+        { "kdKeymapImport", &WebRackEditor::onKeymapImport },
         { "kdRigCopy", nullptr },
         { "kdRigPaste", nullptr },
         { "kdRigUndo", nullptr },
@@ -57,16 +57,16 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdFit", &WebRackEditor::onFit },
         { "kdUiShift", &WebRackEditor::onUiShift },
         { "kdKeymapGet", &WebRackEditor::onKeymapGet },
-        { "kdKeymapSet", nullptr },
-        { "kdMenuKeySet", nullptr },
-        { "kdMenuKeyReset", nullptr },
+        { "kdKeymapSet", &WebRackEditor::onKeymapSet },
+        { "kdMenuKeySet", &WebRackEditor::onMenuKeySet },
+        { "kdMenuKeyReset", &WebRackEditor::onMenuKeyReset },
         { "kdLoop", nullptr },
         { "kdSeek", nullptr },
         { "kdTrim", nullptr },
         { "kdExport", nullptr },
         { "kdReady", &WebRackEditor::onReady },
         // Linux: menu keys reach the app through the page, which holds the keyboard focus.
-        { "kdMenuKey", nullptr },
+        { "kdMenuKey", &WebRackEditor::onMenuKey },
     } };
     return table;
 }
@@ -95,7 +95,22 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
                       [this] (const kd::EditorServices::MessageBox& box, std::function<void (int)> answer)
                       { services->showMessageBox (box, std::move (answer)); },
                       [this] { historyReset(); } }),
-      gestures (owner.apvts)
+      gestures (owner.apvts),
+      commandManager (isApp (owner) ? std::make_unique<juce::ApplicationCommandManager>() : nullptr),
+      commands (owner, *services,
+                { [this] { return commandState(); }, [this] (kd::PagePanel panel) { requestPanel (panel); },
+                  [this] { pushInit(); }, [this] { commandStatusChanged(); }, {}, commandActions() }),
+      presets (owner, { [this] (const juce::String& n, const juce::var& v) { link.send (n, v); }, [this] { pushInit(); }, [this] { pushBase(); } },
+               { [this] (const juce::String& name) { nameHistoryBase (name); },
+                 [this] (const juce::String& label, const juce::String& base) { historyRecord (label, base); } }),
+      keyMaps (commandManager.get(), *services,
+               { [this] (const juce::String& n, const juce::var& v) { link.send (n, v); }, [this] { return storedTransportKeys(); },
+                 [this] (const juce::String& json) { storeTransportKeys (json); },
+                 [this] {
+                     storeMenuKeys();
+                     if (menuBar != nullptr)
+                         menuBar->menuItemsChanged();
+                 } })
 {
     const bool app = isApp (processorRef);
     if (app)
@@ -153,7 +168,11 @@ void WebRackEditor::dispatchPageEvent (const juce::String& name, const juce::var
     }
 }
 
-void WebRackEditor::parentHierarchyChanged() { loadPageOnceShowing(); }
+void WebRackEditor::parentHierarchyChanged()
+{
+    installMenuBar();
+    loadPageOnceShowing();
+}
 void WebRackEditor::visibilityChanged() { loadPageOnceShowing(); }
 
 void WebRackEditor::loadPageOnceShowing()
@@ -355,4 +374,74 @@ void WebRackEditor::pushWindowPct()
     auto* o = new juce::DynamicObject();
     o->setProperty ("pct", windowPct);
     link.sendWhenReady ("kdWindowPct", juce::var (o));
+}
+
+void WebRackEditor::setUpCommands()
+{
+    commandManager->registerAllCommandsForTarget (this);
+    commandManager->setFirstCommandTarget (this);
+    menuBar = std::make_unique<KDMenuBar> (*commandManager);
+}
+
+void WebRackEditor::installMenuBar()
+{
+    if (menuBar == nullptr || menuWindow != nullptr)
+        return;
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+    {
+        menuWindow = window;
+        window->setMenuBar (menuBar.get());
+    }
+}
+
+void WebRackEditor::tearDownCommands()
+{
+    if (menuWindow != nullptr)
+        menuWindow->setMenuBar (nullptr);
+    menuBar.reset();
+}
+
+void WebRackEditor::commandStatusChanged()
+{
+    if (commandManager != nullptr)
+        commandManager->commandStatusChanged();
+}
+
+// Linux: menu keys come through the page, which holds the keyboard focus. They run as key presses
+// do, so a disabled command does nothing.
+void WebRackEditor::onMenuKey (const kd::PagePayload& p)
+{
+    if (commandManager == nullptr)
+        return;
+    juce::ApplicationCommandTarget::InvocationInfo info (static_cast<juce::CommandID> (p.integer ("id")));
+    info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress;
+    commandManager->invoke (info, false);
+}
+
+kd::commands::State WebRackEditor::commandState() const
+{
+    kd::commands::State s;
+    s.pageEditing = pageEditing;
+    s.windowPct = windowPct;
+    const auto above = [this] (const char* id)
+    {
+        const auto* parameter = processorRef.apvts.getParameter (id);
+        return parameter != nullptr && parameter->getValue() > 0.5f;
+    };
+    s.live = above ("live");
+    s.autochase = above ("autochase");
+    s.autozero = above ("autozero");
+    return s;
+}
+
+std::map<juce::CommandID, std::function<void()>> WebRackEditor::commandActions()
+{
+    using namespace kd::commands;
+    const auto window = [this] { return findParentComponentOfClass<juce::DocumentWindow>(); };
+    return {
+        { settings, [this] { openSettingsWindow(); } },
+        { manual, [this] { openManual(); } },
+        { minimize, [window] { if (auto* w = window()) w->setMinimised (true); } },
+        { bringAllToFront, [window] { if (auto* w = window()) w->toFront (true); } },
+    };
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "EditorCommands.h"
 #include "EditorServices.h"
 #include "HostGestures.h"
+#include "KDMenuBar.h"
+#include "KeyMapEvents.h"
 #include "PageLink.h"
 #include "PagePayload.h"
 #include "PageTransport.h"
+#include "PresetEvents.h"
 #include "Preferences.h"
 #include "SessionFlows.h"
 
@@ -12,6 +16,8 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 
 class ChainProcessor;
@@ -20,7 +26,8 @@ class ChainProcessor;
 // events to their handlers and the processor's state to the page; the message shapes and the rules
 // live in the classes it holds. Message thread.
 class WebRackEditor final : public juce::AudioProcessorEditor,
-                            private juce::Timer
+                            private juce::Timer,
+                            private juce::ApplicationCommandTarget
 {
 public:
     // Tests pass a recording transport and stand-in services.
@@ -33,6 +40,16 @@ public:
     void visibilityChanged() override;
     void resized() override;
     int getControlParameterIndex (juce::Component&) override;
+
+    // The command target, in both deliverables.
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override { commands.getAllCommands (ids); }
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override { commands.getCommandInfo (id, info); }
+    bool perform (const InvocationInfo& info) override { return commands.perform (info.commandID); }
+
+    // App only: the command manager and the menu bar model; null in the plug-in.
+    juce::ApplicationCommandManager* commandManagerIfAny() const { return commandManager.get(); }
+    KDMenuBar* menuBarIfAny() const { return menuBar.get(); }
 
     // Every page event arrives here, from the view's listeners or from a test.
     void dispatchPageEvent (const juce::String& name, const juce::var& payload);
@@ -86,6 +103,14 @@ private:
     void onSaveAsName (const kd::PagePayload& p);
     void onNameCancel (const kd::PagePayload& p);
     void onSessionLoad (const kd::PagePayload& p);
+    void onSavePreset (const kd::PagePayload& p) { presets.onSavePreset (p); }
+    void onLoadPreset (const kd::PagePayload& p) { presets.onLoadPreset (p); }
+    void onKeymapSet (const kd::PagePayload& p) { keyMaps.onKeymapSet (p); }
+    void onMenuKeySet (const kd::PagePayload& p) { keyMaps.onMenuKeySet (p); }
+    void onMenuKeyReset (const kd::PagePayload& p) { keyMaps.onMenuKeyReset (p); }
+    void onKeymapExport (const kd::PagePayload& p) { keyMaps.onKeymapExport (p); }
+    void onKeymapImport (const kd::PagePayload& p) { keyMaps.onKeymapImport (p); }
+    void onMenuKey (const kd::PagePayload& p);
     void onReady (const kd::PagePayload& p);
 
     // Pushes.
@@ -94,24 +119,32 @@ private:
     void pushPrefs();
     void pushWindowPct();
     void pushTip (const juce::String& which);
-    void pushPresets() {}       // presets and key maps
-    void pushKeymap() {}        // presets and key maps
+    void pushPresets() { presets.pushPresets(); }
+    void pushKeymap() { keyMaps.pushKeymap(); }
     void resendHistory() {}     // undo history: forget the last sent key, then push
     void pushSessionState() {}  // sessions: kdSessions, kdSession, kdWave when there is a shell
     juce::String freshSessionName() const; // the shell's suggested new name
     juce::String sessionNameNow() const;   // the shell's session name
 
     // Construction and destruction steps that later parts of the editor fill.
-    void setUpCommands() {}      // app: commands, keys, stored app settings, menu bar
+    void setUpCommands();        // app: commands, keys, menu bar
+    void installMenuBar();       // app: on the window that holds the editor
     void startUpdateCheck() {}   // update check
     void historyReset() {}       // undo history
-    void tearDownCommands() {}   // app: menu bar and commands, close guard
+    void tearDownCommands();     // app: menu bar and commands
+    void storeMenuKeys() {}      // app settings: keeps the menu keys
+    juce::String storedTransportKeys() const { return {}; } // app settings: the page's transport key map
+    void storeTransportKeys (const juce::String&) {}         // app settings: keeps it
+    void nameHistoryBase (const juce::String&) {}            // undo history: the current entry's base name
+    void historyRecord (const juce::String&, const juce::String&) {} // undo history: one step
+    kd::commands::State commandState() const;
+    std::map<juce::CommandID, std::function<void()>> commandActions();
     void closeSettingsWindow() {} // settings window
     void writeLastBackup() {}    // sessions: last backup of a dirty session
     void checkBounds (const kd::PagePayload&) {} // window law from the page's measured size
     void openSettingsWindow() {} // settings window (app)
     void openManual() {}         // the manual, written out and opened
-    void commandStatusChanged() {} // app: the command manager re-reads the Edit menu's state
+    void commandStatusChanged();   // app: the command manager re-reads the commands' state
     void foldZeroParams() {}     // undo history: open the fold window, fold park and offset into the entry
 
     // Timer steps that later parts of the editor fill.
@@ -134,6 +167,13 @@ private:
     int lastAutoChaseCount = 0, inspectTicks = 0;
     bool updateBannerSent = false;
     bool pageLoadRequested = false;
+
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager; // app only
+    kd::EditorCommands commands;
+    kd::PresetEvents presets;
+    kd::KeyMapEvents keyMaps;
+    std::unique_ptr<KDMenuBar> menuBar; // app only
+    juce::Component::SafePointer<juce::DocumentWindow> menuWindow; // where the menu bar is installed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebRackEditor)
 };
