@@ -4,8 +4,8 @@
 
 namespace juce::detail
 {
-// The framework's own step of its message loop (juce_events on Linux). These tests open real
-// windows and quit message loops, so they run the loop on the main thread themselves.
+// The framework's own step of its message loop (juce_events on Linux). Tests that open real
+// windows or quit message loops run the loop on the main thread themselves, with this pump.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce::detail
 
