@@ -6,6 +6,7 @@
 #include "RigPayloads.h"
 #include "UiShiftLine.h"
 #include "common/Log.h"
+#include "common/UserFolders.h"
 #include "processor/ChainProcessor.h"
 
 #include <cmath>
@@ -47,7 +48,7 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdRigRedo", nullptr },
         { "kdSetWindowPct", nullptr },
         { "kdSendReport", nullptr },
-        { "kdGetUpdate", nullptr },
+        { "kdGetUpdate", &WebRackEditor::onGetUpdate },
         { "kdSessNew", nullptr },
         { "kdSessLoad", nullptr },
         { "kdImport", nullptr },
@@ -89,7 +90,10 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
       transport (makeTransport (viewOptions())),
       services (std::move (servicesToUse)),
       link (*transport),
-      gestures (owner.apvts)
+      gestures (owner.apvts),
+      updateCheck (kd::UpdateCheck::chooseBase (kd::EditorSettings::readText ("kdUpdateBase")), kd::folders::downloads(),
+                   // Holds the services, never the editor: the reveal is posted and may run after it.
+                   [desktop = services] (const juce::File& folder) { desktop->open (folder.getFullPathName()); })
 {
     const bool app = isApp (processorRef);
     if (app)
@@ -277,6 +281,28 @@ void WebRackEditor::onFit (const kd::PagePayload& p)
 }
 
 void WebRackEditor::onKeymapGet (const kd::PagePayload&) { pushKeymap(); }
+
+void WebRackEditor::onGetUpdate (const kd::PagePayload&) { updateCheck.startDownload(); }
+
+void WebRackEditor::startUpdateCheck() { updateCheck.startCheck(); }
+
+// Once per loaded page: the handshake clears the flag.
+void WebRackEditor::showUpdateBanner()
+{
+    if (! link.isReady() || updateBannerSent)
+        return;
+    if (const auto found = updateCheck.foundVersion())
+    {
+        updateBannerSent = true;
+        link.sendWhenReady ("kdUpdate", found->payload());
+    }
+}
+
+void WebRackEditor::addDownloadProgress (juce::var& meters)
+{
+    if (const auto dl = updateCheck.takeProgress())
+        meters.getDynamicObject()->setProperty ("dl", *dl);
+}
 
 void WebRackEditor::onReady (const kd::PagePayload&)
 {

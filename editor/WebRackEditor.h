@@ -6,6 +6,7 @@
 #include "PagePayload.h"
 #include "PageTransport.h"
 #include "Preferences.h"
+#include "UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -46,6 +47,9 @@ public:
     static constexpr int numPageEvents = 43;
     static const std::array<const char*, numPageEvents>& pageEventNames();
 
+    // The update worker, for tests that wait on its runs.
+    const kd::UpdateCheck& updateWorker() const { return updateCheck; }
+
 private:
     using Handler = void (WebRackEditor::*) (const kd::PagePayload&);
     struct Listener
@@ -76,6 +80,7 @@ private:
     void onFit (const kd::PagePayload& p);
     void onUiShift (const kd::PagePayload& p);
     void onKeymapGet (const kd::PagePayload& p);
+    void onGetUpdate (const kd::PagePayload& p);
     void onReady (const kd::PagePayload& p);
 
     // Pushes.
@@ -93,7 +98,7 @@ private:
 
     // Construction and destruction steps that later parts of the editor fill.
     void setUpCommands() {}      // app: commands, keys, stored app settings, menu bar
-    void startUpdateCheck() {}   // update check
+    void startUpdateCheck();
     void historyReset() {}       // undo history
     void tearDownCommands() {}   // app: menu bar and commands, close guard
     void closeSettingsWindow() {} // settings window
@@ -105,15 +110,16 @@ private:
     void foldZeroParams() {}     // undo history: open the fold window, fold park and offset into the entry
 
     // Timer steps that later parts of the editor fill.
-    void showUpdateBanner() {}   // update check: kdUpdate once per page
+    void showUpdateBanner();
     void historyTick() {}        // undo history: the fold window, then the auto-record
-    void addDownloadProgress (juce::var&) {} // update check: "dl"
+    void addDownloadProgress (juce::var& meters);
     void sessionTick (juce::var&) {} // app with a session shell: menus, edited mark, close guard,
                                      // transport keys, bounce end, autosave
 
     ChainProcessor& processorRef;
     std::unique_ptr<kd::PageTransport> transport;
-    std::unique_ptr<kd::EditorServices> services;
+    // Shared with the update worker's posted folder reveal, which may run after the editor is gone.
+    std::shared_ptr<kd::EditorServices> services;
     kd::PageLink link;
     kd::HostGestures gestures;
     kd::Preferences prefs;
@@ -121,6 +127,7 @@ private:
     int windowPct = 100;
     float lastVariSpeed = -1.0f;
     int lastAutoChaseCount = 0, inspectTicks = 0;
+    kd::UpdateCheck updateCheck;
     bool updateBannerSent = false;
     bool pageLoadRequested = false;
 
