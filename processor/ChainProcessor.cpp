@@ -6,6 +6,7 @@
 #include "SessionHeader.h"
 
 #include "editor/WebRackEditor.h"
+#include "shell/StandaloneShell.h"
 
 #include <cmath>
 
@@ -24,6 +25,10 @@ ChainProcessor::ChainProcessor()
 
     kd::applyFactoryPreset (apvts, kd::kFactory[0]);
     capturePresetBase ("* Default", false);
+
+    // One library serves both formats, so the app's shell is chosen at run time.
+    if (wrapperType == wrapperType_Standalone)
+        shell = std::make_unique<StandaloneShell>();
 }
 
 ChainProcessor::~ChainProcessor()
@@ -75,6 +80,13 @@ void ChainProcessor::prepareToPlay (double rate, int samplesPerBlock)
     const auto hostFile = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileNameWithoutExtension();
     for (const auto& line : kd::sessionHeader (wrapperType, host.getHostDescription(), hostFile, rate, samplesPerBlock))
         kd::Log::get().write (line);
+
+    if (shell != nullptr)
+    {
+        // An import swaps the player's buffers under this lock; the device thread calls here.
+        const juce::ScopedLock player (getCallbackLock());
+        shell->moveToRate (rate);
+    }
 }
 
 // Engine buffers and reels stay until the next prepareToPlay or destruction.

@@ -17,7 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+
+class StandaloneShell;
 
 // The audio processor: the host's and the app's view of the machine.
 //
@@ -71,6 +74,11 @@ public:
     juce::String paramStateXml();
     bool applyParamStateXml (const juce::String& text);
 
+    // Undo and redo: each parameter named in `normalised` whose value is not approximately that
+    // one is set to it, the host's way, without a gesture; nothing goes to its default first.
+    // Marked as a restore, so the automatic vari-speed actions stay quiet.
+    void applyNormalisedValues (const std::map<juce::String, float>& normalised);
+
     // Defaults, then the factory "Default", with "* Default" as the preset base.
     void resetParamsToDefault();
 
@@ -107,6 +115,9 @@ public:
     void setReelAllocator (kd::ReelStore::Allocate allocate);
 
     juce::AudioProcessorValueTreeState apvts;
+
+    // The app's session and file player; null in the plug-in. Set in the constructor only.
+    std::unique_ptr<StandaloneShell> shell;
 
     // The real value of every parameter when the named preset was last loaded or saved. Guarded
     // by messageLock: read it through presetBaseCopy().

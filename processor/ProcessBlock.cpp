@@ -2,6 +2,7 @@
 
 #include "common/Log.h"
 #include "NullTargets.h"
+#include "shell/StandaloneShell.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,8 @@ void ChainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     const int numSamples = buffer.getNumSamples();
     auto& log = kd::Log::get();
 
+    if (shell != nullptr)
+        shell->playInto (buffer);
     readMidi (midi);
     fillParams (params);
     followPlayHead (numSamples);
@@ -127,7 +130,10 @@ void ChainProcessor::followPlayHead (int numSamples)
     bool rolling = true;
     bool hasPosition = false;
     std::optional<double> hostTime;
-    if (auto* head = getPlayHead())
+    // The app follows its own file player: the wrapper's play head never plays.
+    if (shell != nullptr)
+        rolling = shell->rolling();
+    else if (auto* head = getPlayHead())
     {
         if (const auto position = head->getPosition())
         {

@@ -12,7 +12,7 @@ class TempHome
 public:
     TempHome()
     {
-        for (auto* name : { "HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME" })
+        for (auto* name : { "HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
             if (const char* v = std::getenv (name))
                 saved[name] = v;
         folder = juce::File::createTempFile ("keldra-home");
@@ -20,11 +20,12 @@ public:
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         ::unsetenv ("XDG_STATE_HOME");
         ::unsetenv ("XDG_CONFIG_HOME");
+        ::unsetenv ("XDG_CACHE_HOME");
     }
 
     ~TempHome()
     {
-        for (auto* name : { "HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME" })
+        for (auto* name : { "HOME", "XDG_STATE_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
         {
             if (auto it = saved.find (name); it != saved.end())
                 ::setenv (name, it->second.c_str(), 1);

@@ -1,0 +1,167 @@
+#include "AudioImport.h"
+
+#include "ScopedSuspend.h"
+#include "SessionNames.h"
+#include "StandaloneShell.h"
+#include "VersionFile.h"
+#include "WaveOverview.h"
+#include "common/FixedDecimals.h"
+#include "common/Log.h"
+#include "common/UserFolders.h"
+#include "processor/ChainProcessor.h"
+
+namespace kd
+{
+namespace
+{
+    constexpr juce::int64 kMaxFileSamples = 1 << 26;
+    const juce::String kCouldNotRead = "KELDRA could not read that file.";
+
+    bool sameContent (const juce::File& a, const juce::File& b)
+    {
+        if (a.getSize() != b.getSize())
+            return false;
+        juce::FileInputStream x (a), y (b);
+        if (! x.openedOk() || ! y.openedOk())
+            return false;
+        char bufferA[4096], bufferB[4096];
+        for (;;)
+        {
+            const int n = x.read (bufferA, sizeof (bufferA));
+            if (n != y.read (bufferB, sizeof (bufferB)))
+                return false;
+            if (n <= 0)
+                return true;
+            if (std::memcmp (bufferA, bufferB, (size_t) n) != 0)
+                return false;
+        }
+    }
+
+    bool copyThroughTemporary (const juce::File& from, const juce::File& to)
+    {
+        const juce::TemporaryFile temporary (to);
+        return from.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+    }
+
+    ImportResult refuse (StandaloneShell& shell, const juce::String& text, const Warn& warn)
+    {
+        shell.importProblem = text;
+        Log::get().write ("EVENT  import refused - " + text);
+        if (warn)
+            warn ("Import", text);
+        return {};
+    }
+
+    juce::String tooLongText (juce::int64 length, double readerRate)
+    {
+        const double r = readerRate > 0.0 ? readerRate : 48000.0;
+        return "That file is " + fixedDecimals ((double) length / r / 60.0, 1) + " minutes long. KELDRA loads the whole file into memory, so the limit at "
+             + fixedDecimals (r / 1000.0, 1) + " kHz is " + fixedDecimals ((double) kMaxFileSamples / r / 60.0, 1)
+             + " minutes. Trim it and import again.";
+    }
+} // namespace
+
+bool refusedWhilePrinting (const StandaloneShell* shell, const juce::String& what, const Warn& warn)
+{
+    if (shell == nullptr || ! shell->exporting.load())
+        return false;
+    Log::get().write ("EVENT  refused - " + what + " while a print is running");
+    if (warn)
+        warn ("KELDRA", "KELDRA is printing.\n\nWait for the bounce to finish, or cancel it, before you " + what + ".");
+    return true;
+}
+
+ImportChooser importChooser (const StandaloneShell& shell)
+{
+    const auto imports = StandaloneShell::folderFor (shell.sessionFolder).getChildFile ("Imports");
+    const bool inSession = shell.sessionName.isNotEmpty() && imports.isDirectory();
+    return { "Import audio", inSession ? imports : kd::folders::music(), "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg;*.opus" };
+}
+
+juce::File importCopyFor (const juce::File& file, const juce::File& imports)
+{
+    if (file.isAChildOf (imports) || ! imports.createDirectory())
+        return file;
+
+    const auto stem = file.getFileNameWithoutExtension();
+    const auto extension = file.getFileExtension();
+    auto target = imports.getChildFile (session::legalName (file.getFileName()));
+    for (int n = 2; target.existsAsFile() && target.getFullPathName() != file.getFullPathName() && ! sameContent (target, file); ++n)
+    {
+        // Every name up to " 999" holds other audio: load the file where it is.
+        if (n > 999)
+            return file;
+        target = imports.getChildFile (session::legalName (stem + " " + juce::String (n) + extension));
+    }
+    if (target.existsAsFile())
+        return target;
+    return copyThroughTemporary (file, target) ? target : file;
+}
+
+ImportResult importAudio (ChainProcessor& processor, StandaloneShell& shell, const juce::File& file, const Warn& warn)
+{
+    if (refusedWhilePrinting (&shell, "import a file", warn))
+        return { ImportResult::Outcome::printing, {} };
+
+    // A file the chooser offered that no format reads is told, not ignored.
+    if (! isRegularFile (file))
+        return refuse (shell, kCouldNotRead, warn);
+    {
+        juce::AudioFormatManager probe;
+        probe.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> reader (probe.createReaderFor (file));
+        if (reader == nullptr || ! (reader->sampleRate > 0.0))
+            return refuse (shell, kCouldNotRead, warn);
+    }
+    shell.importProblem = {};
+
+    const auto chosen = shell.sessionName.isNotEmpty()
+                          ? importCopyFor (file, StandaloneShell::folderFor (shell.sessionFolder).getChildFile ("Imports"))
+                          : file;
+
+    const std::unique_ptr<juce::AudioFormatReader> reader (shell.formatManager.createReaderFor (chosen));
+    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0))
+        return refuse (shell, kCouldNotRead, warn);
+    if (reader->lengthInSamples > kMaxFileSamples)
+        return refuse (shell, tooLongText (reader->lengthInSamples, reader->sampleRate), warn);
+
+    // Decoded into fresh buffers while the old audio plays on; only a whole read is swapped in.
+    const int length = (int) reader->lengthInSamples;
+    const double fileRate = reader->sampleRate;
+    const double playRate = processor.getSampleRate();
+    juce::AudioBuffer<float> decoded, playCopy;
+    juce::String overview;
+    try
+    {
+        decoded.setSize (2, length);
+        if (! reader->read (&decoded, 0, length, 0, true, true))
+            return refuse (shell, kCouldNotRead, warn);
+        overview = waveOverview (decoded);
+        playCopy = StandaloneShell::playbackCopy (decoded, fileRate, playRate);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return refuse (shell, kCouldNotRead, warn);
+    }
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    {
+        const ScopedSuspend suspended (processor);
+        std::swap (shell.fileAudio, decoded);
+        std::swap (shell.playAudio, playCopy);
+        shell.fileRate = fileRate;
+        shell.playRate = playRate;
+        shell.playLength = shell.playAudio.getNumSamples();
+        shell.audioPath = chosen.getFullPathName();
+        shell.waveJson = overview;
+        shell.trimA = 0.0;
+        shell.trimB = (double) length / fileRate;
+        shell.updateTrimWindow();
+        shell.playing = false;
+        shell.playhead = shell.trimStart.load();
+    }
+    ImportResult result { ImportResult::Outcome::imported, chosen };
+    result.suspendedMs = juce::Time::getMillisecondCounterHiRes() - started;
+    return result; // the old buffers are freed here, after processing resumed
+}
+} // namespace kd

@@ -1,0 +1,108 @@
+#include "StandaloneShell.h"
+
+#include "SessionNames.h"
+#include "common/UserFolders.h"
+#include "processor/ReelStore.h"
+
+StandaloneShell::StandaloneShell()
+    : renderAllocator (kd::ReelStore::allocateOnHeap),
+      openBounceStream ([] (const juce::File& file) -> std::unique_ptr<juce::OutputStream> { return std::make_unique<juce::FileOutputStream> (file, 16384); })
+{
+    formatManager.registerBasicFormats();
+    sessionsRootRef();
+    moveFlatSessions();
+}
+
+StandaloneShell::~StandaloneShell()
+{
+    exportCancel = true;
+    if (exportThread.joinable())
+        exportThread.join();
+}
+
+const juce::File& StandaloneShell::sessionsRootRef()
+{
+    static const juce::File root = kd::folders::music().getChildFile ("KELDRA").getChildFile ("Sessions");
+    return root;
+}
+
+juce::File StandaloneShell::folderFor (const juce::String& folderName)
+{
+    return sessionsRootRef().getChildFile (kd::session::legalName (folderName));
+}
+
+juce::File StandaloneShell::fileFor (const juce::String& folderName, const juce::String& versionName)
+{
+    return folderFor (folderName).getChildFile (kd::session::legalName (versionName) + ".kdsession");
+}
+
+juce::File StandaloneShell::sessionFileIn (const juce::File& folder)
+{
+    const auto own = folder.getChildFile (folder.getFileName() + ".kdsession");
+    if (own.existsAsFile())
+        return own;
+    const auto all = folder.findChildFiles (juce::File::findFiles, false, "*.kdsession");
+    return all.size() == 1 ? all[0] : juce::File();
+}
+
+juce::String StandaloneShell::suggestedNewName()
+{
+    return "(" + juce::Time::getCurrentTime().formatted ("%y-%m-%d") + ") KELDRA Session";
+}
+
+juce::String StandaloneShell::displayName (const juce::String& folder, const juce::String& version)
+{
+    return folder == version ? folder : folder + " / " + version;
+}
+
+std::unique_ptr<juce::XmlElement> StandaloneShell::sessionXml (const juce::String& rigText) const
+{
+    auto xml = std::make_unique<juce::XmlElement> ("KDSESSION");
+    xml->setAttribute ("audioFile", audioPath);
+    xml->setAttribute ("trimA", trimA);
+    xml->setAttribute ("trimB", trimB);
+    // Our own text, so the framework's parser may read it directly.
+    if (auto rig = juce::parseXML (rigText))
+        xml->addChildElement (rig.release());
+    return xml;
+}
+
+bool StandaloneShell::saveSession (const juce::String& rigText)
+{
+    if (sessionName.isEmpty())
+        return false;
+    const auto folder = folderFor (sessionFolder);
+    folder.createDirectory();
+    for (auto* sub : { "Imports", "Bounces", "Session File Backups" })
+        folder.getChildFile (sub).createDirectory();
+    // The framework writes a temporary file and moves it over the target: a failed save leaves
+    // the old file whole.
+    return sessionXml (rigText)->writeTo (fileFor (sessionFolder, sessionName));
+}
+
+void StandaloneShell::newSession (const juce::String& name)
+{
+    auto base = name.trim();
+    if (base.isEmpty())
+        base = "Session " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M.%S");
+
+    auto chosen = base;
+    if (folderFor (chosen).exists())
+    {
+        chosen = {};
+        for (int n = 2; n <= 999 && chosen.isEmpty(); ++n)
+        {
+            const auto candidate = kd::session::withSuffix (base, " " + juce::String (n));
+            if (! folderFor (candidate).exists())
+                chosen = candidate;
+        }
+        if (chosen.isEmpty())
+            chosen = kd::session::withSuffix (base, " " + juce::Time::getCurrentTime().formatted ("%H.%M.%S"));
+    }
+
+    sessionFolder = chosen;
+    sessionName = chosen;
+    clearFile();
+    backupFloor = 0;
+    saved = false;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "processor/ChainProcessor.h"
+#include "shell/StandaloneShell.h"
+
+#include <cmath>
+#include <memory>
+
+// The app's processor with a file in its player, for tests of the audio path.
+namespace appplayer
+{
+inline std::unique_ptr<ChainProcessor> appProcessor()
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    auto processor = std::make_unique<ChainProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+
+// Seconds of a stereo tone at `rate`, loaded as an import would, with playback for `playRate`.
+inline void loadTone (ChainProcessor& processor, double seconds, double rate, double playRate)
+{
+    auto& shell = *processor.shell;
+    const int length = (int) (seconds * rate);
+    processor.suspendProcessing (true);
+    shell.fileAudio.setSize (2, length);
+    for (int i = 0; i < length; ++i)
+    {
+        shell.fileAudio.setSample (0, i, 0.4f * (float) std::sin (0.05 * i));
+        shell.fileAudio.setSample (1, i, 0.3f * (float) std::sin (0.031 * i));
+    }
+    shell.fileRate = rate;
+    shell.trimA = 0.0;
+    shell.trimB = seconds;
+    shell.rebuildPlayback (playRate);
+    shell.playhead = shell.trimStart.load();
+    processor.suspendProcessing (false);
+}
+} // namespace appplayer

@@ -1,0 +1,187 @@
+#include "ShellTestKit.h"
+
+#include "shell/RigSignature.h"
+#include "shell/SessionTimer.h"
+
+#include <sys/stat.h>
+
+using shellkit::root;
+
+namespace
+{
+using SessionApp = shellkit::ShellTest;
+
+void setParam (ChainProcessor& p, const char* id, float real)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (real));
+}
+} // namespace
+
+TEST_F (SessionApp, ShellOnlyInTheApp)
+{
+    ChainProcessor plugin;
+    EXPECT_EQ (plugin.shell, nullptr);
+    auto app = shellkit::appProcessor();
+    ASSERT_NE (app->shell, nullptr);
+    EXPECT_EQ (app->shell->exportProgress.load(), -1.0f);
+    EXPECT_EQ (app->shell->fileRate, 48000.0);
+    EXPECT_EQ (app->shell->formatManager.getNumKnownFormats() > 0, true);
+}
+
+TEST_F (SessionApp, Signature)
+{
+    auto app = shellkit::appProcessor();
+    auto& shell = *app->shell;
+    const auto base = kd::rigSignature (*app, &shell);
+    EXPECT_EQ (kd::rigSignature (*app, &shell), base);
+    EXPECT_NE (kd::rigSignature (*app, nullptr), base);
+
+    setParam (*app, "park", 50.0f);
+    const auto moved = kd::rigSignature (*app, &shell);
+    EXPECT_NE (moved, base);
+    setParam (*app, "park", 93.75f);
+    EXPECT_EQ (kd::rigSignature (*app, &shell), base);
+
+    shell.audioPath = "/x.wav";
+    const auto withAudio = kd::rigSignature (*app, &shell);
+    EXPECT_NE (withAudio, base);
+
+    // A file of 2 s at 48 kHz: a trim end of 0 is the file's end.
+    shell.fileAudio.setSize (2, 96000);
+    const auto whole = kd::rigSignature (*app, &shell);
+    shell.trimB = 2.0;
+    EXPECT_EQ (kd::rigSignature (*app, &shell), whole);
+    shell.trimB = 1.5;
+    EXPECT_NE (kd::rigSignature (*app, &shell), whole);
+    shell.trimB = 2.0;
+    shell.trimA = 0.25;
+    EXPECT_NE (kd::rigSignature (*app, &shell), whole);
+}
+
+// Old flat files move into folders of their own when the shell is built; their audio is copied
+// only when it is a regular file.
+TEST_F (SessionApp, FlatFilesMove)
+{
+    const auto audio = shellkit::home().dir().getChildFile ("old take.wav");
+    audio.replaceWithText ("RIFF");
+    write (root().getChildFile ("Old.kdsession"), "<KDSESSION audioFile=\"" + audio.getFullPathName() + "\"/>");
+    write (root().getChildFile ("Kept.kdsession"), "<KDSESSION/>");
+    root().getChildFile ("Kept").createDirectory();
+    write (juce::File (root().getFullPathName() + "/~home.kdsession"), "<KDSESSION/>");
+
+    StandaloneShell shell;
+    EXPECT_TRUE (root().getChildFile ("Old/Old.kdsession").existsAsFile());
+    EXPECT_EQ (root().getChildFile ("Old/Imports/old take.wav").loadFileAsString(), "RIFF");
+    EXPECT_TRUE (audio.existsAsFile());
+    EXPECT_TRUE (root().getChildFile ("Kept.kdsession").existsAsFile());
+    EXPECT_TRUE (root().getChildFile ("_~home/_~home.kdsession").existsAsFile());
+    juce::StringArray names;
+    for (const auto& row : shell.listSessions())
+        names.add (row.name);
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({ "Old", "_~home" }));
+    audio.deleteFile();
+}
+
+TEST_F (SessionApp, FlatFilesNamingFifoOrDeviceCopyNothing)
+{
+    const auto fifo = shellkit::home().dir().getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    write (root().getChildFile ("Pipe.kdsession"), "<KDSESSION audioFile=\"" + fifo.getFullPathName() + "\"/>");
+    write (root().getChildFile ("Zero.kdsession"), "<KDSESSION audioFile=\"/dev/zero\"/>");
+
+    StandaloneShell shell; // would block on the FIFO or copy without end
+    EXPECT_TRUE (root().getChildFile ("Pipe/Pipe.kdsession").existsAsFile());
+    EXPECT_TRUE (root().getChildFile ("Zero/Zero.kdsession").existsAsFile());
+    EXPECT_FALSE (root().getChildFile ("Pipe/Imports").exists());
+    EXPECT_FALSE (root().getChildFile ("Zero/Imports").exists());
+    fifo.deleteFile();
+}
+
+TEST_F (SessionApp, AutosaveAndLastBackup)
+{
+    auto app = shellkit::appProcessor();
+    auto& shell = *app->shell;
+    kd::SessionTimer timer;
+    int emitted = 0;
+    const kd::SessionTimer::Emit emit = [&] (const juce::String&, const juce::var&) { ++emitted; };
+    const auto backups = [&] { return StandaloneShell::folderFor ("Song").getChildFile ("Session File Backups").getNumberOfChildFiles (juce::File::findFiles); };
+    const auto ticks = [&] (int n)
+    {
+        kd::SessionTimer::Tick last;
+        for (int i = 0; i < n; ++i)
+        {
+            juce::DynamicObject meters;
+            last = timer.tick (*app, shell, meters, emit, 1, 10);
+        }
+        return last;
+    };
+
+    // No version file: the clock does not run.
+    shell.newSession ("Song");
+    EXPECT_TRUE (ticks (100).dirty);
+    EXPECT_EQ (backups(), 0);
+
+    ASSERT_TRUE (shell.saveSession (app->paramStateXml()));
+    shell.saved = true;
+    shell.savedSignature = kd::rigSignature (*app, &shell);
+    const auto clean = ticks (1);
+    EXPECT_FALSE (clean.dirty);
+    EXPECT_TRUE (clean.dirtyChanged);
+    ticks (59);
+    EXPECT_EQ (backups(), 0); // clean at the interval: the clock restarts without a write
+
+    setParam (*app, "park", 40.0f);
+    const auto dirty = ticks (1);
+    EXPECT_TRUE (dirty.dirty);
+    EXPECT_TRUE (dirty.dirtyChanged);
+    ticks (28);
+    EXPECT_EQ (backups(), 0);
+    ticks (1);
+    EXPECT_EQ (backups(), 1); // one per 30 ticks at a 1 s interval
+    ticks (30);
+    EXPECT_EQ (backups(), 2);
+
+    kd::SessionTimer::lastBackup (*app, shell, 10);
+    EXPECT_EQ (backups(), 3);
+    shell.savedSignature = kd::rigSignature (*app, &shell);
+    kd::SessionTimer::lastBackup (*app, shell, 10);
+    EXPECT_EQ (backups(), 3);
+    EXPECT_EQ (emitted, 0);
+}
+
+TEST_F (SessionApp, PlayerAndBounceReadouts)
+{
+    StandaloneShell shell;
+    auto app = shellkit::appProcessor();
+    kd::SessionTimer timer;
+    juce::StringArray sent;
+    const kd::SessionTimer::Emit emit = [&] (const juce::String& name, const juce::var& payload)
+    { sent.add (name + " " + payload["path"].toString()); };
+
+    shell.playRate = 48000.0;
+    shell.playhead = 24000;
+    shell.looping = true;
+    juce::DynamicObject meters;
+    timer.tick (*app, shell, meters, emit, 60, 10);
+    EXPECT_EQ ((double) meters.getProperty ("pos"), 0.5);
+    EXPECT_FALSE ((bool) meters.getProperty ("playing"));
+    EXPECT_TRUE ((bool) meters.getProperty ("loop"));
+    EXPECT_FALSE (meters.hasProperty ("exp"));
+
+    shell.exportProgress = 0.25f;
+    timer.tick (*app, shell, meters, emit, 60, 10);
+    EXPECT_EQ ((double) meters.getProperty ("exp"), 0.25);
+
+    shell.exportedPath = "/b/out.wav";
+    shell.exportProgress = 2.0f;
+    juce::DynamicObject after;
+    timer.tick (*app, shell, after, emit, 60, 10);
+    timer.tick (*app, shell, after, emit, 60, 10);
+    EXPECT_FALSE (after.hasProperty ("exp"));
+    shell.exportProgress = -2.0f;
+    timer.tick (*app, shell, after, emit, 60, 10);
+    EXPECT_EQ (sent, juce::StringArray ({ "kdExportDone /b/out.wav", "kdExportFail " }));
+    EXPECT_EQ (shell.exportProgress.load(), -1.0f);
+}
