@@ -42,10 +42,10 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdSessNameCancel", nullptr },
         { "kdKeymapExport", nullptr },
         { "kdKeymapImport", nullptr },
-        { "kdRigCopy", nullptr },
-        { "kdRigPaste", nullptr },
-        { "kdRigUndo", nullptr },
-        { "kdRigRedo", nullptr },
+        { "kdRigCopy", &WebRackEditor::onRigCopy },
+        { "kdRigPaste", &WebRackEditor::onRigPaste },
+        { "kdRigUndo", &WebRackEditor::onRigUndo },
+        { "kdRigRedo", &WebRackEditor::onRigRedo },
         { "kdSetWindowPct", nullptr },
         { "kdSendReport", nullptr },
         { "kdGetUpdate", &WebRackEditor::onGetUpdate },
@@ -91,6 +91,11 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
       services (std::move (servicesToUse)),
       link (*transport),
       gestures (owner.apvts),
+      history (owner,
+               { [this] (const juce::String& name, const juce::var& payload) { link.sendWhenReady (name, payload); },
+                 [this] { pushInit(); pushBase(); },
+                 [this] { if (isApp (processorRef)) commandStatusChanged(); } },
+               { [this] { return services->pasteText(); }, [this] (const juce::String& text) { services->copyText (text); } }),
       updateCheck (kd::UpdateCheck::chooseBase (kd::EditorSettings::readText ("kdUpdateBase")), kd::folders::downloads(),
                    // Holds the services, never the editor: the reveal is posted and may run after it.
                    [desktop = services] (const juce::File& folder) { desktop->open (folder.getFullPathName()); })
@@ -326,6 +331,14 @@ void WebRackEditor::onReady (const kd::PagePayload&)
         if (link.takePending (panel))
             requestPanel (panel);
 }
+
+void WebRackEditor::resendHistory()
+{
+    history.forgetPushedHistory();
+    history.pushHistory();
+}
+
+void WebRackEditor::historyTick() { history.tick (gestures.isOpen ("park") || gestures.isOpen ("offset")); }
 
 void WebRackEditor::pushInit() { link.send ("kdInit", kd::initPayload (processorRef)); }
 

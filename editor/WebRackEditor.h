@@ -6,6 +6,7 @@
 #include "PagePayload.h"
 #include "PageTransport.h"
 #include "Preferences.h"
+#include "RigHistoryEvents.h"
 #include "UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -81,6 +82,10 @@ private:
     void onUiShift (const kd::PagePayload& p);
     void onKeymapGet (const kd::PagePayload& p);
     void onGetUpdate (const kd::PagePayload& p);
+    void onRigCopy (const kd::PagePayload&) { history.onRigCopy(); }
+    void onRigPaste (const kd::PagePayload&) { history.onRigPaste(); }
+    void onRigUndo (const kd::PagePayload&) { history.onRigUndo(); }
+    void onRigRedo (const kd::PagePayload&) { history.onRigRedo(); }
     void onReady (const kd::PagePayload& p);
 
     // Pushes.
@@ -91,7 +96,7 @@ private:
     void pushTip (const juce::String& which);
     void pushPresets() {}       // presets and key maps
     void pushKeymap() {}        // presets and key maps
-    void resendHistory() {}     // undo history: forget the last sent key, then push
+    void resendHistory();
     void pushSessionState() {}  // sessions: kdSessions, kdSession, kdWave when there is a shell
     juce::String freshSessionName() const { return {}; } // sessions: the shell's suggested new name
     juce::String sessionNameNow() const { return {}; }   // sessions: the shell's session name
@@ -99,7 +104,7 @@ private:
     // Construction and destruction steps that later parts of the editor fill.
     void setUpCommands() {}      // app: commands, keys, stored app settings, menu bar
     void startUpdateCheck();
-    void historyReset() {}       // undo history
+    void historyReset() { history.historyReset(); }
     void tearDownCommands() {}   // app: menu bar and commands, close guard
     void closeSettingsWindow() {} // settings window
     void writeLastBackup() {}    // sessions: last backup of a dirty session
@@ -107,11 +112,11 @@ private:
     void openSettingsWindow() {} // settings window (app)
     void openManual() {}         // the manual, written out and opened
     void commandStatusChanged() {} // app: the command manager re-reads the Edit menu's state
-    void foldZeroParams() {}     // undo history: open the fold window, fold park and offset into the entry
+    void foldZeroParams() { history.openFoldWindow(); }
 
     // Timer steps that later parts of the editor fill.
     void showUpdateBanner();
-    void historyTick() {}        // undo history: the fold window, then the auto-record
+    void historyTick();
     void addDownloadProgress (juce::var& meters);
     void sessionTick (juce::var&) {} // app with a session shell: menus, edited mark, close guard,
                                      // transport keys, bounce end, autosave
@@ -123,6 +128,7 @@ private:
     kd::PageLink link;
     kd::HostGestures gestures;
     kd::Preferences prefs;
+    kd::RigHistoryEvents history;
     bool pageEditing = false;  // a text field of the page has the focus
     int windowPct = 100;
     float lastVariSpeed = -1.0f;

@@ -46,7 +46,7 @@ TEST_P (Handshake, SendsTheStateInOrderEveryTimeThePageIsReady)
     rig.page ("kdReady");
     rig.page ("kdReady");
 
-    const juce::StringArray once { "kdInit", "kdBase", "kdWindowPct", "kdPrefs" };
+    const juce::StringArray once { "kdInit", "kdBase", "kdHistory", "kdWindowPct", "kdPrefs" };
     juce::StringArray twice (once);
     twice.addArray (once);
     EXPECT_EQ (rig.names(), twice);
@@ -56,8 +56,9 @@ TEST_P (Handshake, SendsTheStateInOrderEveryTimeThePageIsReady)
     EXPECT_EQ (static_cast<bool> (init["_standalone"]), GetParam() == Deliverable::app);
     EXPECT_EQ (init["_version"].toString(), "0.3.82");
     EXPECT_EQ (rig.sent[1].payload["_preset"].toString(), "* Default");
-    EXPECT_EQ (static_cast<int> (rig.sent[2].payload["pct"]), 100);
-    EXPECT_TRUE (static_cast<bool> (rig.sent[3].payload["helpOn"]));
+    EXPECT_FALSE (static_cast<bool> (rig.sent[2].payload["undo"]));
+    EXPECT_EQ (static_cast<int> (rig.sent[3].payload["pct"]), 100);
+    EXPECT_TRUE (static_cast<bool> (rig.sent[4].payload["helpOn"]));
 }
 
 TEST_P (Handshake, EndsOpenGesturesAndForgetsTheHover)
@@ -113,7 +114,7 @@ TEST (SendingRules, PanelsAskedForBeforeReadyFollowTheHandshakeOnceEachInOrder)
 
     rig.page ("kdReady");
     rig.page ("kdReady");
-    const juce::StringArray handshake { "kdInit", "kdBase", "kdWindowPct", "kdPrefs" };
+    const juce::StringArray handshake { "kdInit", "kdBase", "kdHistory", "kdWindowPct", "kdPrefs" };
     juce::StringArray expected (handshake);
     expected.addArray ({ "kdPrintOpen", "kdSessionsOpen", "kdKeysOpen", "kdNewSession", "kdSaveAsOpen" });
     expected.addArray (handshake);
