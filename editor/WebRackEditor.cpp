@@ -8,6 +8,9 @@
 #include "common/Log.h"
 #include "common/UserFolders.h"
 #include "processor/ChainProcessor.h"
+#include "shell/Bounce.h"
+#include "shell/SessionPayloads.h"
+#include "shell/StandaloneShell.h"
 
 #include <cmath>
 
@@ -51,19 +54,19 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdGetUpdate", &WebRackEditor::onGetUpdate },
         { "kdSessNew", nullptr },
         { "kdSessLoad", nullptr },
-        { "kdImport", nullptr },
-        { "kdPlay", nullptr },
-        { "kdStop", nullptr },
+        { "kdImport", &WebRackEditor::onImport },
+        { "kdPlay", &WebRackEditor::onPlay },
+        { "kdStop", &WebRackEditor::onStop },
         { "kdFit", &WebRackEditor::onFit },
         { "kdUiShift", &WebRackEditor::onUiShift },
         { "kdKeymapGet", &WebRackEditor::onKeymapGet },
         { "kdKeymapSet", nullptr },
         { "kdMenuKeySet", nullptr },
         { "kdMenuKeyReset", nullptr },
-        { "kdLoop", nullptr },
-        { "kdSeek", nullptr },
-        { "kdTrim", nullptr },
-        { "kdExport", nullptr },
+        { "kdLoop", &WebRackEditor::onLoop },
+        { "kdSeek", &WebRackEditor::onSeek },
+        { "kdTrim", &WebRackEditor::onTrim },
+        { "kdExport", &WebRackEditor::onExport },
         { "kdReady", &WebRackEditor::onReady },
         // Linux: menu keys reach the app through the page, which holds the keyboard focus.
         { "kdMenuKey", nullptr },
@@ -372,4 +375,144 @@ void WebRackEditor::pushWindowPct()
     auto* o = new juce::DynamicObject();
     o->setProperty ("pct", windowPct);
     link.sendWhenReady ("kdWindowPct", juce::var (o));
+}
+
+void WebRackEditor::pushSessionState()
+{
+    if (processorRef.shell == nullptr)
+        return;
+    pushSessions();
+    pushSession();
+    pushWave();
+}
+
+void WebRackEditor::pushSessions()
+{
+    if (const auto* shell = processorRef.shell.get())
+        link.send ("kdSessions", kd::payload::sessions (*shell));
+}
+
+void WebRackEditor::pushSession()
+{
+    if (const auto* shell = processorRef.shell.get())
+        link.send ("kdSession", kd::payload::session (*shell));
+}
+
+void WebRackEditor::pushWave()
+{
+    if (const auto* shell = processorRef.shell.get())
+        link.send ("kdWave", kd::payload::wave (*shell));
+}
+
+juce::String WebRackEditor::freshSessionName() const { return StandaloneShell::suggestedNewName(); }
+
+juce::String WebRackEditor::sessionNameNow() const
+{
+    return processorRef.shell != nullptr ? processorRef.shell->sessionName : juce::String();
+}
+
+void WebRackEditor::writeLastBackup()
+{
+    if (auto* shell = processorRef.shell.get())
+        kd::SessionTimer::lastBackup (processorRef, *shell, backupKeep);
+}
+
+void WebRackEditor::sessionTick (juce::var& meters)
+{
+    auto* shell = processorRef.shell.get();
+    if (shell == nullptr)
+        return;
+    const auto t = sessionTimer.tick (processorRef, *shell, *meters.getDynamicObject(),
+                                      [this] (const juce::String& name, const juce::var& payload) { link.send (name, payload); },
+                                      autosaveSec, backupKeep);
+    if (t.dirtyChanged)
+        showEditedMark (t.dirty);
+    if (t.dirtyChanged || t.hasFileChanged || t.exportingChanged)
+        commandStatusChanged();
+}
+
+kd::Warn WebRackEditor::warnBox() const
+{
+    return [desktop = services] (const juce::String& title, const juce::String& message)
+    {
+        desktop->showMessageBox ({ juce::MessageBoxIconType::WarningIcon, title, message, { "OK" } }, {});
+    };
+}
+
+void WebRackEditor::onImport (const kd::PagePayload&)
+{
+    auto* shell = processorRef.shell.get();
+    if (shell == nullptr || kd::refusedWhilePrinting (shell, "import a file", warnBox()))
+        return;
+    const auto chooser = kd::importChooser (*shell);
+    services->chooseFile ({ chooser.title, chooser.folder, chooser.patterns, false },
+                          [safe = juce::Component::SafePointer<WebRackEditor> (this)] (const juce::File& file)
+                          {
+                              if (safe != nullptr && file.existsAsFile())
+                                  safe->doImport (file);
+                          });
+}
+
+void WebRackEditor::doImport (const juce::File& file)
+{
+    auto* shell = processorRef.shell.get();
+    if (shell == nullptr)
+        return;
+    if (kd::importAudio (processorRef, *shell, file, warnBox()).outcome == kd::ImportResult::Outcome::imported)
+    {
+        pushSession();
+        pushWave();
+        pushSessions();
+    }
+}
+
+void WebRackEditor::onPlay (const kd::PagePayload& p)
+{
+    if (auto* shell = processorRef.shell.get())
+        shell->play (p.flag ("on"));
+}
+
+void WebRackEditor::onStop (const kd::PagePayload&)
+{
+    if (auto* shell = processorRef.shell.get())
+        shell->stop();
+}
+
+void WebRackEditor::onLoop (const kd::PagePayload& p)
+{
+    if (auto* shell = processorRef.shell.get())
+        shell->looping = p.flag ("on");
+}
+
+void WebRackEditor::onSeek (const kd::PagePayload& p)
+{
+    if (auto* shell = processorRef.shell.get())
+        shell->seek (p.number ("sec"));
+}
+
+void WebRackEditor::onTrim (const kd::PagePayload& p)
+{
+    if (auto* shell = processorRef.shell.get())
+        shell->setTrim (p.number ("a"), p.number ("b"));
+}
+
+void WebRackEditor::onExport (const kd::PagePayload& p)
+{
+    auto* shell = processorRef.shell.get();
+    if (shell == nullptr)
+        return;
+    const bool aiff = p.flag ("aiff");
+    const int bits = p.integer ("bits", 24);
+    const auto chooser = kd::bounceChooser (*shell, aiff);
+    if (! chooser)
+        return;
+    services->chooseFile ({ chooser->title, chooser->initialFile, chooser->wildcard, true },
+                          [safe = juce::Component::SafePointer<WebRackEditor> (this), aiff, bits] (const juce::File& target)
+                          {
+                              if (safe == nullptr)
+                                  return;
+                              auto* s = safe->processorRef.shell.get();
+                              if (s == nullptr || ! kd::startBounce (safe->processorRef, *s, target, aiff, bits))
+                                  safe->link.sendWhenReady ("kdExportCancel");
+                          });
 }

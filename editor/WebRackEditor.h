@@ -8,6 +8,8 @@
 #include "Preferences.h"
 #include "RigHistoryEvents.h"
 #include "UpdateCheck.h"
+#include "shell/AudioImport.h"
+#include "shell/SessionTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -86,6 +88,13 @@ private:
     void onRigPaste (const kd::PagePayload&) { history.onRigPaste(); }
     void onRigUndo (const kd::PagePayload&) { history.onRigUndo(); }
     void onRigRedo (const kd::PagePayload&) { history.onRigRedo(); }
+    void onImport (const kd::PagePayload& p);
+    void onPlay (const kd::PagePayload& p);
+    void onStop (const kd::PagePayload& p);
+    void onLoop (const kd::PagePayload& p);
+    void onSeek (const kd::PagePayload& p);
+    void onTrim (const kd::PagePayload& p);
+    void onExport (const kd::PagePayload& p);
     void onReady (const kd::PagePayload& p);
 
     // Pushes.
@@ -97,9 +106,17 @@ private:
     void pushPresets() {}       // presets and key maps
     void pushKeymap() {}        // presets and key maps
     void resendHistory();
-    void pushSessionState() {}  // sessions: kdSessions, kdSession, kdWave when there is a shell
-    juce::String freshSessionName() const { return {}; } // sessions: the shell's suggested new name
-    juce::String sessionNameNow() const { return {}; }   // sessions: the shell's session name
+    void pushSessionState(); // kdSessions, kdSession, kdWave, with a shell
+    void pushSessions();
+    void pushSession();
+    void pushWave();
+    juce::String freshSessionName() const;
+    juce::String sessionNameNow() const;
+
+    // App: imports a chosen file into the session and tells the page.
+    void doImport (const juce::File& file);
+    // A warning box with one "OK", not waited for.
+    kd::Warn warnBox() const;
 
     // Construction and destruction steps that later parts of the editor fill.
     void setUpCommands() {}      // app: commands, keys, stored app settings, menu bar
@@ -107,7 +124,7 @@ private:
     void historyReset() { history.historyReset(); }
     void tearDownCommands() {}   // app: menu bar and commands, close guard
     void closeSettingsWindow() {} // settings window
-    void writeLastBackup() {}    // sessions: last backup of a dirty session
+    void writeLastBackup();
     void checkBounds (const kd::PagePayload&) {} // window law from the page's measured size
     void openSettingsWindow() {} // settings window (app)
     void openManual() {}         // the manual, written out and opened
@@ -118,8 +135,8 @@ private:
     void showUpdateBanner();
     void historyTick();
     void addDownloadProgress (juce::var& meters);
-    void sessionTick (juce::var&) {} // app with a session shell: menus, edited mark, close guard,
-                                     // transport keys, bounce end, autosave
+    void sessionTick (juce::var& meters);
+    void showEditedMark (bool) {} // app window: the title's edited mark
 
     ChainProcessor& processorRef;
     std::unique_ptr<kd::PageTransport> transport;
@@ -133,6 +150,8 @@ private:
     int windowPct = 100;
     float lastVariSpeed = -1.0f;
     int lastAutoChaseCount = 0, inspectTicks = 0;
+    kd::SessionTimer sessionTimer;
+    int autosaveSec = 60, backupKeep = 10;
     kd::UpdateCheck updateCheck;
     bool updateBannerSent = false;
     bool pageLoadRequested = false;

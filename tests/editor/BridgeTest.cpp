@@ -46,7 +46,9 @@ TEST_P (Handshake, SendsTheStateInOrderEveryTimeThePageIsReady)
     rig.page ("kdReady");
     rig.page ("kdReady");
 
-    const juce::StringArray once { "kdInit", "kdBase", "kdHistory", "kdWindowPct", "kdPrefs" };
+    juce::StringArray once { "kdInit", "kdBase", "kdHistory", "kdWindowPct", "kdPrefs" };
+    if (GetParam() == Deliverable::app)
+        once.addArray ({ "kdSessions", "kdSession", "kdWave" });
     juce::StringArray twice (once);
     twice.addArray (once);
     EXPECT_EQ (rig.names(), twice);
@@ -114,7 +116,7 @@ TEST (SendingRules, PanelsAskedForBeforeReadyFollowTheHandshakeOnceEachInOrder)
 
     rig.page ("kdReady");
     rig.page ("kdReady");
-    const juce::StringArray handshake { "kdInit", "kdBase", "kdHistory", "kdWindowPct", "kdPrefs" };
+    const juce::StringArray handshake { "kdInit", "kdBase", "kdHistory", "kdWindowPct", "kdPrefs", "kdSessions", "kdSession", "kdWave" };
     juce::StringArray expected (handshake);
     expected.addArray ({ "kdPrintOpen", "kdSessionsOpen", "kdKeysOpen", "kdNewSession", "kdSaveAsOpen" });
     expected.addArray (handshake);

@@ -109,6 +109,15 @@ struct Rig
         editor->dispatchPageEvent (name, payload);
     }
 
+    // The payload of the last `name` sent, or void.
+    juce::var last (const char* name) const
+    {
+        for (auto s = sent.rbegin(); s != sent.rend(); ++s)
+            if (s->name == name)
+                return s->payload;
+        return {};
+    }
+
     juce::StringArray names() const
     {
         juce::StringArray n;

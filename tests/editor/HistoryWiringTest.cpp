@@ -12,13 +12,6 @@ void setReal (ChainProcessor& p, const char* id, float value)
 
 float real (const ChainProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
 
-juce::var lastOf (const Rig& rig, const char* name)
-{
-    for (auto s = rig.sent.rbegin(); s != rig.sent.rend(); ++s)
-        if (s->name == name)
-            return s->payload;
-    return {};
-}
 
 void ticks (Rig& rig, int n)
 {
@@ -41,18 +34,18 @@ TEST (HistoryWiring, CopyPasteUndoAndRedoGoThroughTheServicesAndAnswerThePage)
     rig.page ("kdRigPaste");
     EXPECT_FLOAT_EQ (real (*rig.processor, "drive"), drive);
     EXPECT_EQ (rig.names(), juce::StringArray ({ "kdInit", "kdBase", "kdHistory" }));
-    EXPECT_TRUE (static_cast<bool> (lastOf (rig, "kdHistory")["undo"]));
-    EXPECT_EQ (lastOf (rig, "kdHistory")["undoLabel"].toString(), "Paste");
+    EXPECT_TRUE (static_cast<bool> (rig.last ("kdHistory")["undo"]));
+    EXPECT_EQ (rig.last ("kdHistory")["undoLabel"].toString(), "Paste");
 
     rig.sent.clear();
     rig.page ("kdRigUndo");
     EXPECT_FLOAT_EQ (real (*rig.processor, "drive"), drive + 1.0f);
     EXPECT_TRUE (rig.names().contains ("kdInit"));
-    EXPECT_EQ (lastOf (rig, "kdHistory")["redoLabel"].toString(), "Paste");
+    EXPECT_EQ (rig.last ("kdHistory")["redoLabel"].toString(), "Paste");
 
     rig.page ("kdRigRedo");
     EXPECT_FLOAT_EQ (real (*rig.processor, "drive"), drive);
-    EXPECT_FALSE (static_cast<bool> (lastOf (rig, "kdHistory")["redo"]));
+    EXPECT_FALSE (static_cast<bool> (rig.last ("kdHistory")["redo"]));
 }
 
 TEST (HistoryWiring, ARefusedPasteTellsOnlyAReadyPage)
@@ -74,14 +67,14 @@ TEST (HistoryWiring, TheTimerRecordsASettledMoveButFoldsTheNullCommands)
     rig.page ("kdReady");
     rig.page ("kdNullpoint");
     ticks (rig, 40);
-    EXPECT_FALSE (static_cast<bool> (lastOf (rig, "kdHistory")["undo"])) << "the jump's park and offset stay in the entry";
+    EXPECT_FALSE (static_cast<bool> (rig.last ("kdHistory")["undo"])) << "the jump's park and offset stay in the entry";
 
     setReal (*rig.processor, "drive", real (*rig.processor, "drive") + 1.0f);
     ticks (rig, 11);
-    EXPECT_FALSE (static_cast<bool> (lastOf (rig, "kdHistory")["undo"]));
+    EXPECT_FALSE (static_cast<bool> (rig.last ("kdHistory")["undo"]));
     ticks (rig, 1);
-    EXPECT_TRUE (static_cast<bool> (lastOf (rig, "kdHistory")["undo"]));
-    EXPECT_EQ (lastOf (rig, "kdHistory")["undoLabel"].toString(), rig.processor->apvts.getParameter ("drive")->getName (24));
+    EXPECT_TRUE (static_cast<bool> (rig.last ("kdHistory")["undo"]));
+    EXPECT_EQ (rig.last ("kdHistory")["undoLabel"].toString(), rig.processor->apvts.getParameter ("drive")->getName (24));
 }
 
 TEST (HistoryWiring, AHandOnParkClosesTheFoldWindow)
@@ -92,5 +85,5 @@ TEST (HistoryWiring, AHandOnParkClosesTheFoldWindow)
     rig.page ("kdGesture", object ({ { "id", "park" }, { "on", true } }));
     rig.page ("kdSet", object ({ { "id", "park" }, { "value", real (*rig.processor, "park") + 5.0f } }));
     ticks (rig, 12);
-    EXPECT_TRUE (static_cast<bool> (lastOf (rig, "kdHistory")["undo"])) << "a hand's move is a step";
+    EXPECT_TRUE (static_cast<bool> (rig.last ("kdHistory")["undo"])) << "a hand's move is a step";
 }
