@@ -1,5 +1,9 @@
 # The update server's root address (https). Empty: this build makes no update requests.
 set(KELDRA_UPDATE_BASE "" CACHE STRING "Update server base address, https://host")
+# The support and web addresses the maker publishes; empty in this tree, and an empty one is left
+# out of every text.
+set(KELDRA_SUPPORT_ADDRESS "" CACHE STRING "Support mail address for the problem report (empty: no recipient)")
+set(KELDRA_WEB_ADDRESS "" CACHE STRING "The maker's web address (empty: none shown)")
 
 # The one plug-in target: VST3 and the standalone app, built from the same shared code.
 juce_add_plugin(KELDRA
@@ -30,6 +34,9 @@ file(GLOB KELDRA_APP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/standalone/
 target_sources(KELDRA PRIVATE ${KELDRA_SHARED_SOURCES})
 if(KELDRA_APP_SOURCES)
     target_sources(KELDRA_Standalone PRIVATE ${KELDRA_APP_SOURCES})
+    # Our own application class and window around the wrapper's holder.
+    target_compile_definitions(KELDRA_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+    target_include_directories(KELDRA_Standalone PRIVATE ${PROJECT_SOURCE_DIR})
 endif()
 target_include_directories(KELDRA PRIVATE ${PROJECT_SOURCE_DIR})
 
@@ -38,7 +45,9 @@ target_compile_definitions(KELDRA PUBLIC
     JUCE_WEB_BROWSER=1
     JUCE_USE_CURL=1
     KELDRA_VERSION_TEXT="${PROJECT_VERSION}"
-    KELDRA_UPDATE_BASE="${KELDRA_UPDATE_BASE}")
+    KELDRA_UPDATE_BASE="${KELDRA_UPDATE_BASE}"
+    KELDRA_SUPPORT_ADDRESS="${KELDRA_SUPPORT_ADDRESS}"
+    KELDRA_WEB_ADDRESS="${KELDRA_WEB_ADDRESS}")
 
 target_link_libraries(KELDRA
     PRIVATE

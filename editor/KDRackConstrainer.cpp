@@ -1,0 +1,85 @@
+#include "KDRackConstrainer.h"
+
+#include <cmath>
+
+KDRackConstrainer::KDRackConstrainer (int chromeHeightToUse)
+    : chromeHeight (juce::jlimit (0, 400, chromeHeightToUse))
+{
+    applyLimits();
+}
+
+KDRackConstrainer::~KDRackConstrainer() = default;
+
+int KDRackConstrainer::heightFor (int width) const
+{
+    return (int) std::ceil ((double) width * ratio) + chromeHeight;
+}
+
+juce::Point<int> KDRackConstrainer::sizeFor (int width) const
+{
+    const auto w = juce::jlimit (minWidth, maxWidth, width);
+    return { w, heightFor (w) };
+}
+
+void KDRackConstrainer::applyLimits()
+{
+    setSizeLimits (minWidth, heightFor (minWidth), maxWidth, heightFor (maxWidth));
+}
+
+void KDRackConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                                     const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                                     bool isStretchingBottom, bool isStretchingRight)
+{
+    ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
+                                             isStretchingBottom, isStretchingRight);
+    const auto w0 = bounds.getWidth();
+    const auto h0 = bounds.getHeight();
+
+    // Only a pure top or bottom drag lets the height lead; everything else follows the width.
+    auto w = w0;
+    if ((isStretchingTop || isStretchingBottom) && ! (isStretchingLeft || isStretchingRight))
+        w = (int) std::lround ((double) (h0 - chromeHeight) / ratio);
+
+    const auto size = sizeFor (w);
+    bounds.setSize (size.x, size.y);
+
+    // The edge opposite the one being dragged stays where it was.
+    if (isStretchingLeft)
+        bounds.setX (bounds.getX() + w0 - size.x);
+    if (isStretchingTop)
+        bounds.setY (bounds.getY() + h0 - size.y);
+}
+
+void KDRackConstrainer::fit (juce::Component& editor, double naturalWidth, double naturalHeight, int chromeHeightToUse)
+{
+    if (! (naturalWidth >= 1.0 && naturalHeight >= 1.0))
+        return;
+
+    const auto r = naturalHeight / naturalWidth;
+    if (r > 0.01 && r < 100.0)
+    {
+        ratio = r;
+        chromeHeight = juce::jlimit (0, 400, chromeHeightToUse);
+    }
+    applyLimits();
+
+    const auto size = sizeFor (editor.getWidth());
+    if (size.x != editor.getWidth() || size.y != editor.getHeight())
+        editor.setSize (size.x, size.y);
+}
+
+int KDRackConstrainer::clampPct (int pct) { return juce::jlimit (10, 200, pct); }
+
+int KDRackConstrainer::widthForPct (int pct)
+{
+    return juce::jlimit (minWidth, maxWidth, (int) std::lround (clampPct (pct) * (double) defaultWidth / 100.0));
+}
+
+int KDRackConstrainer::applyPct (juce::Component& editor, int pct)
+{
+    const auto stored = clampPct (pct);
+    applyLimits();
+    const auto size = sizeFor (widthForPct (stored));
+    editor.setSize (size.x, size.y);
+    return stored;
+}

@@ -1,0 +1,22 @@
+#include "AppHolder.h"
+
+// The only file that includes the wrapper's header.
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace kd::app
+{
+bool hasHolder() { return juce::StandalonePluginHolder::getInstance() != nullptr; }
+
+void saveProcessorState()
+{
+    if (auto* holder = juce::StandalonePluginHolder::getInstance())
+        holder->savePluginState();
+}
+
+juce::PropertySet* settings()
+{
+    auto* holder = juce::StandalonePluginHolder::getInstance();
+    return holder != nullptr ? holder->settings.get() : nullptr;
+}
+} // namespace kd::app

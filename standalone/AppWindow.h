@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+// The app's main window: the wrapper's window, with its device handling, whose close (the title
+// bar's button and the window manager's close) asks the editor first.
+class AppWindow final : public juce::StandaloneFilterWindow
+{
+public:
+    AppWindow (const juce::String& title, std::unique_ptr<juce::StandalonePluginHolder> holder);
+
+    void closeButtonPressed() override;
+};
