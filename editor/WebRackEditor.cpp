@@ -1,6 +1,12 @@
 #include "WebRackEditor.h"
 
+#include "BinaryData.h"
+#include "CloseGuard.h"
+#include "EditedMark.h"
 #include "EditorSettings.h"
+#include "KDSettings.h"
+#include "ManualFile.h"
+#include "ProblemReport.h"
 #include "MeterPayload.h"
 #include "PageResources.h"
 #include "RigPayloads.h"
@@ -16,11 +22,8 @@
 
 namespace
 {
-constexpr double rackRatio = 632.0 / 1900.0;
-constexpr int defaultWidth = 1520, minWidth = 900, maxWidth = 2280;
 
 bool isApp (const juce::AudioProcessor& p) { return p.wrapperType == juce::AudioProcessor::wrapperType_Standalone; }
-int heightFor (int width, int chrome) { return static_cast<int> (std::ceil (width * rackRatio)) + chrome; }
 } // namespace
 
 const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRackEditor::listeners()
@@ -49,8 +52,8 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdRigPaste", &WebRackEditor::onRigPaste },
         { "kdRigUndo", &WebRackEditor::onRigUndo },
         { "kdRigRedo", &WebRackEditor::onRigRedo },
-        { "kdSetWindowPct", nullptr },
-        { "kdSendReport", nullptr },
+        { "kdSetWindowPct", &WebRackEditor::onSetWindowPct },
+        { "kdSendReport", &WebRackEditor::onSendReport },
         { "kdGetUpdate", &WebRackEditor::onGetUpdate },
         { "kdSessNew", nullptr },
         { "kdSessLoad", nullptr },
@@ -94,6 +97,7 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
       services (std::move (servicesToUse)),
       link (*transport),
       gestures (owner.apvts),
+      rackConstrainer (isApp (owner) ? KDRackConstrainer::appChrome : KDRackConstrainer::pluginChrome),
       history (owner,
                { [this] (const juce::String& name, const juce::var& payload) { link.sendWhenReady (name, payload); },
                  [this] { pushInit(); pushBase(); },
@@ -111,12 +115,11 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
     if (auto* view = transport->view())
         addAndMakeVisible (view);
 
-    const int chrome = app ? 105 : 30;
+    setConstrainer (&rackConstrainer);
     setResizable (true, true);
-    setResizeLimits (minWidth, heightFor (minWidth, chrome), maxWidth, heightFor (maxWidth, chrome));
-    windowPct = juce::jlimit (10, 200, kd::EditorSettings::readInt ("kdWindowPct", 100));
-    const int width = juce::jlimit (minWidth, maxWidth, static_cast<int> (std::lround (windowPct * defaultWidth / 100.0)));
-    setSize (width, heightFor (width, chrome));
+    windowPct = KDRackConstrainer::clampPct (kd::EditorSettings::readInt ("kdWindowPct", KDRackConstrainer::defaultPct));
+    const auto size = rackConstrainer.sizeFor (KDRackConstrainer::widthForPct (windowPct));
+    setSize (size.x, size.y);
 
     historyReset();
     prefs.load();
@@ -127,7 +130,10 @@ WebRackEditor::~WebRackEditor()
 {
     stopTimer();
     if (isApp (processorRef))
+    {
         tearDownCommands();
+        KDCloseGuard::clearAsk();
+    }
     closeSettingsWindow();
     gestures.endAll();
     writeLastBackup();
@@ -159,7 +165,27 @@ void WebRackEditor::dispatchPageEvent (const juce::String& name, const juce::var
     }
 }
 
-void WebRackEditor::parentHierarchyChanged() { loadPageOnceShowing(); }
+void WebRackEditor::parentHierarchyChanged()
+{
+    loadPageOnceShowing();
+    if (isApp (processorRef))
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<WebRackEditor> (this)]
+        {
+            if (safe != nullptr)
+                safe->setUpCloseGuard();
+        });
+}
+
+void WebRackEditor::setUpCloseGuard()
+{
+    if (findParentComponentOfClass<juce::DocumentWindow>() == nullptr)
+        return;
+    KDCloseGuard::setAsk ([safe = juce::Component::SafePointer<WebRackEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->askAboutUnsaved (&KDCloseGuard::confirmedQuit);
+    });
+}
 void WebRackEditor::visibilityChanged() { loadPageOnceShowing(); }
 
 void WebRackEditor::loadPageOnceShowing()
@@ -426,7 +452,7 @@ void WebRackEditor::sessionTick (juce::var& meters)
                                       [this] (const juce::String& name, const juce::var& payload) { link.send (name, payload); },
                                       autosaveSec, backupKeep);
     if (t.dirtyChanged)
-        showEditedMark (t.dirty);
+        kd::showEditedMark (*this, t.dirty);
     if (t.dirtyChanged || t.hasFileChanged || t.exportingChanged)
         commandStatusChanged();
 }
@@ -515,4 +541,52 @@ void WebRackEditor::onExport (const kd::PagePayload& p)
                               if (s == nullptr || ! kd::startBounce (safe->processorRef, *s, target, aiff, bits))
                                   safe->link.sendWhenReady ("kdExportCancel");
                           });
+}
+
+void WebRackEditor::checkBounds (const kd::PagePayload& p)
+{
+    rackConstrainer.fit (*this, p.number ("natW"), p.number ("natH"), p.integer ("chromeH"));
+}
+
+void WebRackEditor::setWindowPct (int pct)
+{
+    windowPct = KDRackConstrainer::clampPct (pct);
+    kd::EditorSettings::write ("kdWindowPct", windowPct);
+    rackConstrainer.applyPct (*this, windowPct);
+    pushWindowPct();
+    if (isApp (processorRef))
+        commandStatusChanged();
+}
+
+void WebRackEditor::openManual()
+{
+    kd::manual::open (kd::folders::cache(), BinaryData::keldramanual_html, (size_t) BinaryData::keldramanual_htmlSize,
+                      [desktop = services] (const juce::String& file) { desktop->open (file); });
+}
+
+void WebRackEditor::sendReport()
+{
+    const auto facts = kd::report::factsOfThisRun (juce::AudioProcessor::getWrapperTypeDescription (processorRef.wrapperType),
+                                                   processorRef.getSampleRate());
+    kd::report::send (facts, [desktop = services] (const juce::String& text) { desktop->open (text); });
+}
+
+void WebRackEditor::openSettingsWindow()
+{
+    kd::openSettingsWindow (settingsWindow,
+                            [safe = juce::Component::SafePointer<WebRackEditor> (this)] (int seconds, int kept)
+                            {
+                                if (safe != nullptr)
+                                {
+                                    safe->autosaveSec = seconds;
+                                    safe->backupKeep = kept;
+                                }
+                            },
+                            autosaveSec, backupKeep);
+}
+
+void WebRackEditor::closeSettingsWindow()
+{
+    if (settingsWindow != nullptr)
+        delete settingsWindow.getComponent();
 }

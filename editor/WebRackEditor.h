@@ -2,6 +2,7 @@
 
 #include "EditorServices.h"
 #include "HostGestures.h"
+#include "KDRackConstrainer.h"
 #include "PageLink.h"
 #include "PagePayload.h"
 #include "PageTransport.h"
@@ -84,6 +85,8 @@ private:
     void onUiShift (const kd::PagePayload& p);
     void onKeymapGet (const kd::PagePayload& p);
     void onGetUpdate (const kd::PagePayload& p);
+    void onSetWindowPct (const kd::PagePayload& p) { setWindowPct (p.integer ("pct", 100)); }
+    void onSendReport (const kd::PagePayload&) { sendReport(); }
     void onRigCopy (const kd::PagePayload&) { history.onRigCopy(); }
     void onRigPaste (const kd::PagePayload&) { history.onRigPaste(); }
     void onRigUndo (const kd::PagePayload&) { history.onRigUndo(); }
@@ -123,11 +126,17 @@ private:
     void startUpdateCheck();
     void historyReset() { history.historyReset(); }
     void tearDownCommands() {}   // app: menu bar and commands, close guard
-    void closeSettingsWindow() {} // settings window
+    void closeSettingsWindow();
     void writeLastBackup();
-    void checkBounds (const kd::PagePayload&) {} // window law from the page's measured size
-    void openSettingsWindow() {} // settings window (app)
-    void openManual() {}         // the manual, written out and opened
+    void checkBounds (const kd::PagePayload& p);
+    void setWindowPct (int pct);
+    void openSettingsWindow();
+    void openManual();
+    void sendReport();
+    // App: the close button and Quit run the unsaved-changes prompt first.
+    void setUpCloseGuard();
+    // Session flows: the unsaved-changes prompt, then `then` unless cancelled.
+    void askAboutUnsaved (std::function<void()> then) { then(); }
     void commandStatusChanged() {} // app: the command manager re-reads the Edit menu's state
     void foldZeroParams() { history.openFoldWindow(); }
 
@@ -136,7 +145,6 @@ private:
     void historyTick();
     void addDownloadProgress (juce::var& meters);
     void sessionTick (juce::var& meters);
-    void showEditedMark (bool) {} // app window: the title's edited mark
 
     ChainProcessor& processorRef;
     std::unique_ptr<kd::PageTransport> transport;
@@ -148,6 +156,8 @@ private:
     kd::RigHistoryEvents history;
     bool pageEditing = false;  // a text field of the page has the focus
     int windowPct = 100;
+    KDRackConstrainer rackConstrainer;
+    juce::Component::SafePointer<juce::DialogWindow> settingsWindow;
     float lastVariSpeed = -1.0f;
     int lastAutoChaseCount = 0, inspectTicks = 0;
     kd::SessionTimer sessionTimer;

@@ -76,14 +76,14 @@ TEST (ShellWiring, ABounceStartsFromTheChosenFileAndItsEndReachesThePageOnce)
     app.rig.page ("kdExport", object ({ { "aiff", false }, { "bits", 16 } }));
     ASSERT_EQ (app.rig.services->requests.size(), 2u);
     EXPECT_TRUE (app.rig.services->requests[1].saving);
-    ASSERT_TRUE (pumpUntil ([&] { return app.shell().exportProgress.load() > 1.5f; }, 60000));
-
-    app.rig.sent.clear();
+    // The editor's timer may tick while the loop runs: it reports the end as the test's ticks would.
+    ASSERT_TRUE (pumpUntil ([&] { return ! app.shell().exporting.load(); }, 60000));
     app.rig.editor->tick();
     app.rig.editor->tick();
-    ASSERT_EQ (app.rig.names().indexOf ("kdExportDone") >= 0, true);
-    EXPECT_EQ (app.rig.last ("kdExportDone")["path"].toString(), target.getFullPathName());
     EXPECT_EQ (app.rig.names().joinIntoString (" ").indexOf ("kdExportDone"), app.rig.names().joinIntoString (" ").lastIndexOf ("kdExportDone"));
+    ASSERT_TRUE (app.rig.names().contains ("kdExportDone"));
+    EXPECT_EQ (app.rig.last ("kdExportDone")["path"].toString(), target.getFullPathName());
+    EXPECT_FALSE (app.rig.names().contains ("kdExportFail"));
     EXPECT_TRUE (target.existsAsFile());
 }
 
