@@ -125,7 +125,7 @@ private:
     void setUpCommands() {}      // app: commands, keys, stored app settings, menu bar
     void startUpdateCheck();
     void historyReset() { history.historyReset(); }
-    void tearDownCommands() {}   // app: menu bar and commands, close guard
+    void tearDownCommands() {}   // app: menu bar and commands
     void closeSettingsWindow();
     void writeLastBackup();
     void checkBounds (const kd::PagePayload& p);
