@@ -93,7 +93,7 @@ void Log::drain()
         if (t - lastJumpLineMs > jumpLineSpacingMs)
         {
             lastJumpLineMs = t;
-            write ("EVENT  host position jumped " + fixedDecimals (j, 3) + " s - the Lynx is chasing it");
+            write ("EVENT  host position jumped " + fixedDecimals (j, 3) + " s - the synchroniser is chasing it");
         }
     }
 }

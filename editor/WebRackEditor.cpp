@@ -42,10 +42,10 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdOpenSettings", &WebRackEditor::onOpenSettings },
         { "kdOpenManual", &WebRackEditor::onOpenManual },
         { "kdFocus", &WebRackEditor::onFocus },
-        { "kdNewSessionAsk", nullptr },
-        { "kdSessNewName", nullptr },
-        { "kdSessSaveAsName", nullptr },
-        { "kdSessNameCancel", nullptr },
+        { "kdNewSessionAsk", &WebRackEditor::onNewSessionAsk },
+        { "kdSessNewName", &WebRackEditor::onSessionName },
+        { "kdSessSaveAsName", &WebRackEditor::onSaveAsName },
+        { "kdSessNameCancel", &WebRackEditor::onNameCancel },
         { "kdKeymapExport", nullptr },
         { "kdKeymapImport", nullptr },
         { "kdRigCopy", &WebRackEditor::onRigCopy },
@@ -55,8 +55,8 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdSetWindowPct", &WebRackEditor::onSetWindowPct },
         { "kdSendReport", &WebRackEditor::onSendReport },
         { "kdGetUpdate", &WebRackEditor::onGetUpdate },
-        { "kdSessNew", nullptr },
-        { "kdSessLoad", nullptr },
+        { "kdSessNew", &WebRackEditor::onSessionName },
+        { "kdSessLoad", &WebRackEditor::onSessionLoad },
         { "kdImport", &WebRackEditor::onImport },
         { "kdPlay", &WebRackEditor::onPlay },
         { "kdStop", &WebRackEditor::onStop },
@@ -96,13 +96,18 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
       transport (makeTransport (viewOptions())),
       services (std::move (servicesToUse)),
       link (*transport),
+      flows (owner, { [this] (const juce::String& name, const juce::var& payload) { link.send (name, payload); },
+                      [this] (kd::PagePanel panel) { requestPanel (panel); },
+                      [this] (const kd::EditorServices::MessageBox& box, std::function<void (int)> answer)
+                      { services->showMessageBox (box, std::move (answer)); },
+                      [this] { historyReset(); } }),
       gestures (owner.apvts),
-      rackConstrainer (isApp (owner) ? KDRackConstrainer::appChrome : KDRackConstrainer::pluginChrome),
       history (owner,
                { [this] (const juce::String& name, const juce::var& payload) { link.sendWhenReady (name, payload); },
                  [this] { pushInit(); pushBase(); },
                  [this] { if (isApp (processorRef)) commandStatusChanged(); } },
                { [this] { return services->pasteText(); }, [this] (const juce::String& text) { services->copyText (text); } }),
+      rackConstrainer (isApp (owner) ? KDRackConstrainer::appChrome : KDRackConstrainer::pluginChrome),
       updateCheck (kd::UpdateCheck::chooseBase (kd::EditorSettings::readText ("kdUpdateBase")), kd::folders::downloads(),
                    // Holds the services, never the editor: the reveal is posted and may run after it.
                    [desktop = services] (const juce::File& folder) { desktop->open (folder.getFullPathName()); })
@@ -183,7 +188,7 @@ void WebRackEditor::setUpCloseGuard()
     KDCloseGuard::setAsk ([safe = juce::Component::SafePointer<WebRackEditor> (this)]
     {
         if (safe != nullptr)
-            safe->askAboutUnsaved (&KDCloseGuard::confirmedQuit);
+            safe->flows.askAboutUnsaved (&KDCloseGuard::confirmedQuit);
     });
 }
 void WebRackEditor::visibilityChanged() { loadPageOnceShowing(); }
@@ -216,6 +221,16 @@ void WebRackEditor::requestPanel (kd::PagePanel panel)
     else if (panel == kd::PagePanel::saveAs)
         payload.getDynamicObject()->setProperty ("name", sessionNameNow());
     link.sendOrDefer (panel, payload);
+}
+
+juce::String WebRackEditor::freshSessionName() const
+{
+    return processorRef.shell != nullptr ? StandaloneShell::suggestedNewName() : juce::String();
+}
+
+juce::String WebRackEditor::sessionNameNow() const
+{
+    return processorRef.shell != nullptr ? processorRef.shell->sessionName : juce::String();
 }
 
 void WebRackEditor::tick()
@@ -338,6 +353,12 @@ void WebRackEditor::addDownloadProgress (juce::var& meters)
         meters.getDynamicObject()->setProperty ("dl", *dl);
 }
 
+void WebRackEditor::onNewSessionAsk (const kd::PagePayload&) { flows.onNewSessionAsk(); }
+void WebRackEditor::onSessionName (const kd::PagePayload& p) { flows.onNewSessionName (p.text ("name")); }
+void WebRackEditor::onSaveAsName (const kd::PagePayload& p) { flows.onSaveAsName (p.text ("name")); }
+void WebRackEditor::onNameCancel (const kd::PagePayload&) { flows.onNameCancel(); }
+void WebRackEditor::onSessionLoad (const kd::PagePayload& p) { flows.onSessionLoad (p.text ("name")); }
+
 void WebRackEditor::onReady (const kd::PagePayload&)
 {
     juce::Logger::writeToLog ("KELDRA page: kdReady");
@@ -430,13 +451,6 @@ void WebRackEditor::pushWave()
         link.send ("kdWave", kd::payload::wave (*shell));
 }
 
-juce::String WebRackEditor::freshSessionName() const { return StandaloneShell::suggestedNewName(); }
-
-juce::String WebRackEditor::sessionNameNow() const
-{
-    return processorRef.shell != nullptr ? processorRef.shell->sessionName : juce::String();
-}
-
 void WebRackEditor::writeLastBackup()
 {
     if (auto* shell = processorRef.shell.get())
@@ -468,7 +482,7 @@ kd::Warn WebRackEditor::warnBox() const
 void WebRackEditor::onImport (const kd::PagePayload&)
 {
     auto* shell = processorRef.shell.get();
-    if (shell == nullptr || kd::refusedWhilePrinting (shell, "import a file", warnBox()))
+    if (shell == nullptr || ! flows.readyForImport())
         return;
     const auto chooser = kd::importChooser (*shell);
     services->chooseFile ({ chooser.title, chooser.folder, chooser.patterns, false },

@@ -11,6 +11,7 @@
 #include "UpdateCheck.h"
 #include "shell/AudioImport.h"
 #include "shell/SessionTimer.h"
+#include "SessionFlows.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -46,6 +47,10 @@ public:
 
     // One run of the 33 ms timer.
     void tick();
+
+    // New, open, save, save as, revert and the unsaved-changes prompt, for the File commands
+    // and the close guard.
+    kd::SessionFlows& sessionFlows() { return flows; }
 
     // The page's events in the order their listeners are registered.
     static constexpr int numPageEvents = 43;
@@ -98,6 +103,11 @@ private:
     void onSeek (const kd::PagePayload& p);
     void onTrim (const kd::PagePayload& p);
     void onExport (const kd::PagePayload& p);
+    void onNewSessionAsk (const kd::PagePayload& p);
+    void onSessionName (const kd::PagePayload& p);
+    void onSaveAsName (const kd::PagePayload& p);
+    void onNameCancel (const kd::PagePayload& p);
+    void onSessionLoad (const kd::PagePayload& p);
     void onReady (const kd::PagePayload& p);
 
     // Pushes.
@@ -135,8 +145,6 @@ private:
     void sendReport();
     // App: the close button and Quit run the unsaved-changes prompt first.
     void setUpCloseGuard();
-    // Session flows: the unsaved-changes prompt, then `then` unless cancelled.
-    void askAboutUnsaved (std::function<void()> then) { then(); }
     void commandStatusChanged() {} // app: the command manager re-reads the Edit menu's state
     void foldZeroParams() { history.openFoldWindow(); }
 
@@ -151,6 +159,7 @@ private:
     // Shared with the update worker's posted folder reveal, which may run after the editor is gone.
     std::shared_ptr<kd::EditorServices> services;
     kd::PageLink link;
+    kd::SessionFlows flows;
     kd::HostGestures gestures;
     kd::Preferences prefs;
     kd::RigHistoryEvents history;

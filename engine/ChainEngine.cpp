@@ -22,7 +22,9 @@ void ChainEngine::prepare (double sampleRate)
 {
     fs_ = sampleRate;
     dt_ = 1.0 / sampleRate;
-    oversampling_ = 8;
+    // The record side is sized here, never on the audio thread: the factor the record asks for
+    // (always 8 from the processor) takes effect at the next prepare.
+    oversampling_ = params_.oversampling >= 1 && params_.oversampling <= 32 ? params_.oversampling : 8;
     refRate_ = sampleRate;
     refTime_ = 0.0;
 
@@ -113,13 +115,6 @@ void ChainEngine::setParams (const Params& p)
         reJam_ = true;
 
     params_ = p;
-
-    if (p.oversampling != oversampling_ && p.oversampling >= 1 && p.oversampling <= 32)
-    {
-        oversampling_ = p.oversampling;
-        prepareRecord();
-        buildAlignCache();
-    }
 
     pcm_.setParams (p);
     servo_.setParams (p);

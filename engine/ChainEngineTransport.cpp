@@ -1,6 +1,8 @@
 #include "ChainEngine.h"
 
 #include "ClampOrLow.h"
+#include "ExactlyEqual.h"
+#include "SineOfTurns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,11 +236,12 @@ void ChainEngine::modulateSpeed (double v)
     const double s = clampOrLow (v, 7.5, 30.0);
     const double r = (s >= 15.0 ? 0.04 - 0.01 * std::log2 (s / 15.0) : 0.06 - 0.02 * std::log2 (s / 7.5)) * 0.01;
 
-    const double a = twoPi * wowPhase_;
-    const double f = twoPi * flutterPhase_;
-    const double wowTerm = (0.9 * std::sin (a) + 0.35 * std::sin (2.37 * a + 0.7)) * (0.2 * r + 0.0005 * wow_);
-    const double flutterTerm = (0.7 * std::sin (f) + 0.3 * std::sin (3.1 * f + 1.9)) * (1.05 * r + 0.0002 * flutter_);
-    const double scrapeTerm = scrape_ * std::sin (twoPi * scrapePhase_) * (white - noiseLp_) * 3e-5;
+    // sin (a) and sin (2.37 a + 0.7) for a = 2 pi x the wow phase, and so on, in turns.
+    const double w = wowPhase_, f = flutterPhase_;
+    const double wowTerm = (0.9 * sineOfTurns (w) + 0.35 * sineOfTurns (wrapPhase (2.37 * w + 0.7 / twoPi))) * (0.2 * r + 0.0005 * wow_);
+    const double flutterTerm = (0.7 * sineOfTurns (f) + 0.3 * sineOfTurns (wrapPhase (3.1 * f + 1.9 / twoPi))) * (1.05 * r + 0.0002 * flutter_);
+    // Without SCRAPE the term is zero whatever the sine: it is not formed.
+    const double scrapeTerm = exactlyEqual (scrape_, 0.0) ? 0.0 : scrape_ * sineOfTurns (scrapePhase_) * (white - noiseLp_) * 3e-5;
     speed_ = v * (1.0 + wowTerm + flutterTerm + scrapeTerm);
 }
 

@@ -31,11 +31,21 @@ ChainProcessor::ChainProcessor()
         shell = std::make_unique<StandaloneShell>();
 }
 
+// The framework's controller may drop the last reference to the processor off the message
+// thread, while an update or a fade step runs there: none may start from here on, and one that
+// runs is waited for before anything goes.
 ChainProcessor::~ChainProcessor()
 {
+    cancelPendingUpdate();
+    stopTimer();
+    {
+        const std::scoped_lock gate (callbackGate);
+        closing = true;
+    }
+
+    const std::scoped_lock lock (messageLock);
     apvts.removeParameterListener (kd::paramid::vspd, this);
     apvts.removeParameterListener (kd::paramid::live, this);
-    stopTimer();
     depthFade = {};
     mixFade = {};
     reels.dropAll(); // joins a preparation, which would post to this processor

@@ -3,6 +3,7 @@
 #include "BlockExchange.h"
 #include "ChainEngine.h"
 #include "DryDelay.h"
+#include "HostCalls.h"
 #include "HostPosition.h"
 #include "ParameterTable.h"
 #include "common/LogDrain.h"
@@ -168,15 +169,16 @@ private:
     void quarantine (juce::AudioBuffer<float>& buffer) KD_NONBLOCKING;
     void requestUpdate() KD_NONBLOCKING;
 
-    // Message side, under messageLock.
+    // Message side, under messageLock. What they tell the host goes into `calls`, told after the
+    // lock is released.
     int activeEngines() const;
     void allocateReels (bool announce);
     void logReelAllocation (bool failed);
     void serveReels();
-    void moveByHand (const char* id, float normalised);
-    void setByHand (juce::RangedAudioParameter& parameter, float realValue);
-    void startFades();
-    void autoZeroStep();
+    void moveByHand (kd::HostCalls& calls, const char* id, float normalised);
+    void planNullpoint (bool jump, kd::HostCalls& calls);
+    void startFades (kd::HostCalls& calls);
+    void autoZeroStep (kd::HostCalls& calls);
     void logLiveChange();
 
     // Every bulk change of the rig (state chunk, rig text, preset, reset) runs through here:
@@ -188,6 +190,12 @@ private:
     void replaceParamState (juce::ValueTree tree);
 
     mutable std::recursive_mutex messageLock;
+
+    // Held for the whole of an asynchronous update or a fade step, host calls included, so that
+    // the destructor (which a host may run off the message thread) waits for one that is running;
+    // after `closing` none does anything.
+    std::recursive_mutex callbackGate;
+    bool closing = false;
 
     juce::SharedResourcePointer<kd::LogDrain> logDrain;
     kd::StereoChain chain;

@@ -64,33 +64,41 @@ void ChainProcessor::parameterChanged (const juce::String& id, float value)
 
 void ChainProcessor::handleAsyncUpdate()
 {
-    const std::scoped_lock lock (messageLock);
+    const std::scoped_lock gate (callbackGate);
+    if (closing)
+        return;
 
-    const int wanted = latencyWanted.load();
-    if (wanted != latencyReported.load())
+    kd::HostCalls calls;
     {
-        latencyReported = wanted;
-        setLatencySamples (wanted);
+        const std::scoped_lock lock (messageLock);
+
+        const int wanted = latencyWanted.load();
+        if (wanted != latencyReported.load())
+        {
+            latencyReported = wanted;
+            calls.reportLatency (wanted);
+        }
+
+        serveReels();
+
+        if (pressureChanged.exchange (false))
+            moveByHand (calls, kd::paramid::thumb, midiPressure.load());
+        if (ccChanged.exchange (false))
+            moveByHand (calls, kd::paramid::sweep, ccValue.load());
+
+        if (autoChaseRequest.exchange (false))
+        {
+            kd::Log::get().write ("EVENT  VARI-SPEED back at 100% - ZERO CHASE pressed automatically");
+            planNullpoint (false, calls);
+            ++readouts.autoChaseCount;
+        }
+
+        if (autoZeroRequest.exchange (false))
+            startFades (calls);
+
+        logLiveChange();
     }
-
-    serveReels();
-
-    if (pressureChanged.exchange (false))
-        moveByHand (kd::paramid::thumb, midiPressure.load());
-    if (ccChanged.exchange (false))
-        moveByHand (kd::paramid::sweep, ccValue.load());
-
-    if (autoChaseRequest.exchange (false))
-    {
-        kd::Log::get().write ("EVENT  VARI-SPEED back at 100% - ZERO CHASE pressed automatically");
-        nullpoint (false);
-        ++readouts.autoChaseCount;
-    }
-
-    if (autoZeroRequest.exchange (false))
-        startFades();
-
-    logLiveChange();
+    calls.tell (*this);
 }
 
 void ChainProcessor::setReelAllocator (kd::ReelStore::Allocate allocate)
@@ -149,33 +157,22 @@ void ChainProcessor::serveReels()
     reelReleasePending = reels.waiting();
 }
 
-void ChainProcessor::moveByHand (const char* id, float normalised)
+void ChainProcessor::moveByHand (kd::HostCalls& calls, const char* id, float normalised)
 {
     if (auto* parameter = apvts.getParameter (id))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalised);
-        parameter->endChangeGesture();
-    }
+        calls.move (*parameter, normalised);
 }
 
-void ChainProcessor::setByHand (juce::RangedAudioParameter& parameter, float realValue)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (realValue));
-    parameter.endChangeGesture();
-}
-
-void ChainProcessor::startFades()
+void ChainProcessor::startFades (kd::HostCalls& calls)
 {
     for (auto* fade : { &depthFade, &mixFade })
     {
         if (fade->active)
-            fade->parameter->endChangeGesture();
+            calls.endGesture (*fade->parameter);
         *fade = {};
     }
 
-    const auto begin = [] (AutoZeroFade& fade, juce::RangedAudioParameter* parameter, float to)
+    const auto begin = [&calls] (AutoZeroFade& fade, juce::RangedAudioParameter* parameter, float to)
     {
         if (parameter == nullptr)
             return;
@@ -183,7 +180,7 @@ void ChainProcessor::startFades()
         if (std::abs (v - to) < 1e-6f)
             return;
         fade = { parameter, v, to, v, true };
-        parameter->beginChangeGesture();
+        calls.beginGesture (*parameter);
     };
     begin (depthFade, apvts.getParameter (kd::paramid::lfoDepth), 0.0f);
     begin (mixFade, apvts.getParameter (kd::paramid::mix), 1.0f);
@@ -198,11 +195,19 @@ void ChainProcessor::startFades()
 
 void ChainProcessor::timerCallback()
 {
-    const std::scoped_lock lock (messageLock);
-    autoZeroStep();
+    const std::scoped_lock gate (callbackGate);
+    if (closing)
+        return;
+
+    kd::HostCalls calls;
+    {
+        const std::scoped_lock lock (messageLock);
+        autoZeroStep (calls);
+    }
+    calls.tell (*this);
 }
 
-void ChainProcessor::autoZeroStep()
+void ChainProcessor::autoZeroStep (kd::HostCalls& calls)
 {
     if (depthFade.active || mixFade.active)
     {
@@ -216,14 +221,14 @@ void ChainProcessor::autoZeroStep()
             bool ends = std::abs (parameter.getValue() - fade->last) > 1e-4f; // a hand, the host or a preset moved it
             if (! ends)
             {
-                fade->last = fade->from + (fade->to - fade->from) * e;
-                parameter.setValueNotifyingHost (fade->last);
-                fade->last = parameter.getValue();
+                const float h = fade->from + (fade->to - fade->from) * e;
+                calls.setValue (parameter, h);
+                fade->last = parameter.convertTo0to1 (parameter.convertFrom0to1 (h)); // as the parameter will hold it
                 ends = e >= 1.0f;
             }
             if (ends)
             {
-                parameter.endChangeGesture();
+                calls.endGesture (parameter);
                 *fade = {};
             }
         }

@@ -9,8 +9,17 @@
 // vari-speed backlog is jammed away (KELDRA) or wound off (ZERO CHASE) first.
 void ChainProcessor::nullpoint (bool jump)
 {
-    const std::scoped_lock lock (messageLock);
+    kd::HostCalls calls;
+    {
+        const std::scoped_lock lock (messageLock);
+        planNullpoint (jump, calls);
+    }
+    calls.tell (*this);
+}
 
+// The moves go to the host after the lock is released; the requests they need follow them.
+void ChainProcessor::planNullpoint (bool jump, kd::HostCalls& calls)
+{
     if (std::abs (readouts.backlogMs.load()) >= 0.5)
         (jump ? requests.jamRequest : requests.windRequest) = true;
 
@@ -37,18 +46,18 @@ void ChainProcessor::nullpoint (bool jump)
         const double target = std::clamp (readouts.offsetTargetMs.load(), -500.0, 500.0);
         if (std::abs (100.0 - p) < 0.005 && std::abs (target - o) < 0.005)
             return;
-        setByHand (*park, 100.0f);
-        setByHand (*offset, (float) target);
-        requests.offsetSnapRequest = true;
+        calls.move (*park, park->convertTo0to1 (100.0f));
+        calls.move (*offset, offset->convertTo0to1 ((float) target));
+        calls.raise (requests.offsetSnapRequest);
         if (jump && (std::abs (100.0 - p) >= 2.0 || std::abs (target - o) >= 2.0))
-            requests.jamRequest = true;
+            calls.raise (requests.jamRequest);
         return;
     }
 
     const double target = std::clamp (n, 0.5, 1200.0);
     if (std::abs (target - p) < 0.005)
         return;
-    setByHand (*park, (float) target);
+    calls.move (*park, park->convertTo0to1 ((float) target));
     if (jump && std::abs (target - p) >= 2.0)
-        requests.jamRequest = true;
+        calls.raise (requests.jamRequest);
 }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, configures and builds. Extra arguments name the targets to build.
+# Configures and builds; extra arguments name the targets to build. When a package is missing it
+# runs the installer, which needs root (it says what is missing otherwise).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$ROOT/scripts/setup-deps.sh"
-export CCACHE_DIR="${CCACHE_DIR:-/var/cache/keldra-ccache}" CCACHE_BASEDIR="$ROOT" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+"$ROOT/scripts/setup-deps.sh" --check 2>/dev/null || "$ROOT/scripts/setup-deps.sh"
+# The shared compiler cache when this user may write it, else ccache's own per-user one.
+if [ -z "${CCACHE_DIR:-}" ] && [ -w /var/cache/keldra-ccache ]; then export CCACHE_DIR=/var/cache/keldra-ccache; fi
+export CCACHE_BASEDIR="$ROOT" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done

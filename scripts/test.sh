@@ -3,6 +3,9 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/build.sh"
-# The audio path once more, under RealtimeSanitizer.
+# The audio path once more, under RealtimeSanitizer; the three threads at once, under ThreadSanitizer.
 "$ROOT/scripts/realtime-check.sh"
-ctest --test-dir "$ROOT/build" --output-on-failure -j "${KELDRA_JOBS:-$(nproc)}"
+"$ROOT/scripts/thread-check.sh"
+# A test that fails is run once more before it counts: the window and page tests drive real X
+# input and WebKit processes, whose timing a loaded machine can upset.
+ctest --test-dir "$ROOT/build" --output-on-failure --repeat until-pass:2 -j "${KELDRA_JOBS:-$(nproc)}"

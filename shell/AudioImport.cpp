@@ -153,6 +153,7 @@ ImportResult importAudio (ChainProcessor& processor, StandaloneShell& shell, con
         shell.playRate = playRate;
         shell.playLength = shell.playAudio.getNumSamples();
         shell.audioPath = chosen.getFullPathName();
+        shell.keptAudio = {};
         shell.waveJson = overview;
         shell.trimA = 0.0;
         shell.trimB = (double) length / fileRate;

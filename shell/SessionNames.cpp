@@ -18,4 +18,14 @@ juce::String withSuffix (const juce::String& name, const juce::String& suffix)
         base = base.dropLastCharacters (1);
     return base + suffix;
 }
+
+juce::String firstFreeName (const juce::String& name, const std::function<bool (const juce::String&)>& taken)
+{
+    if (! taken (name))
+        return name;
+    for (int n = 2; n <= 999; ++n)
+        if (const auto candidate = withSuffix (name, " " + juce::String (n)); ! taken (candidate))
+            return candidate;
+    return withSuffix (name, " " + juce::Time::getCurrentTime().formatted ("%H.%M.%S"));
+}
 } // namespace kd::session

@@ -57,10 +57,11 @@ juce::String StandaloneShell::displayName (const juce::String& folder, const juc
 
 std::unique_ptr<juce::XmlElement> StandaloneShell::sessionXml (const juce::String& rigText) const
 {
+    const bool kept = audioPath.isEmpty() && keptAudio.path.isNotEmpty();
     auto xml = std::make_unique<juce::XmlElement> ("KDSESSION");
-    xml->setAttribute ("audioFile", audioPath);
-    xml->setAttribute ("trimA", trimA);
-    xml->setAttribute ("trimB", trimB);
+    xml->setAttribute ("audioFile", kept ? keptAudio.path : audioPath);
+    xml->setAttribute ("trimA", kept ? keptAudio.trimA : trimA);
+    xml->setAttribute ("trimB", kept ? keptAudio.trimB : trimB);
     // Our own text, so the framework's parser may read it directly.
     if (auto rig = juce::parseXML (rigText))
         xml->addChildElement (rig.release());
@@ -86,23 +87,11 @@ void StandaloneShell::newSession (const juce::String& name)
     if (base.isEmpty())
         base = "Session " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H.%M.%S");
 
-    auto chosen = base;
-    if (folderFor (chosen).exists())
-    {
-        chosen = {};
-        for (int n = 2; n <= 999 && chosen.isEmpty(); ++n)
-        {
-            const auto candidate = kd::session::withSuffix (base, " " + juce::String (n));
-            if (! folderFor (candidate).exists())
-                chosen = candidate;
-        }
-        if (chosen.isEmpty())
-            chosen = kd::session::withSuffix (base, " " + juce::Time::getCurrentTime().formatted ("%H.%M.%S"));
-    }
-
+    const auto chosen = kd::session::firstFreeName (base, [] (const juce::String& n) { return folderFor (n).exists(); });
     sessionFolder = chosen;
     sessionName = chosen;
     clearFile();
+    keptAudio = {};
     backupFloor = 0;
     saved = false;
 }

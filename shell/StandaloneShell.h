@@ -110,6 +110,14 @@ public:
     double playRate = 48000.0;
     juce::String audioPath;
     juce::String pendingAudioPath;
+    // The audio a version file named that did not load when it was opened: written back as it
+    // was, with its trim, until other audio is loaded or another session starts.
+    struct KeptAudio
+    {
+        juce::String path;
+        double trimA = 0.0, trimB = 0.0;
+    };
+    KeptAudio keptAudio;
     juce::String sessionFolder;
     juce::String sessionName;
     juce::String waveJson;

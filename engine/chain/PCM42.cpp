@@ -2,6 +2,8 @@
 
 #include "EngineParams.h"
 #include "ClampOrLow.h"
+#include "ExactlyEqual.h"
+#include "SineOfTurns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +121,7 @@ double PCM42::advance (double input)
     lfoPhase_ += clampOrLow (rate, 0.05, 12.0) / fs_;
     if (lfoPhase_ >= 1.0)
         lfoPhase_ -= 1.0;
-    const double q = std::sin (twoPi * lfoPhase_);
+    const double q = sineOfTurns (lfoPhase_);
 
     // FEEDBACK squares up the sine.
     const double power = feedback >= 0.0 ? 1.0 + 6.2 * std::min (feedback, 0.9) / 0.9 : 1.0;
@@ -140,7 +142,13 @@ double PCM42::advance (double input)
     const double d = depth >= 0.0 ? std::min (depth, 10.0) / 10.0 : 0.0;
     const double s = clampOrLow (sweep, -1.0, 1.0);
     const double mm = clampOrLow (mod_, -1.0, 1.0);
-    const double ms = clampOrLow (park, 0.1, range) * std::pow (3.0, (1.0 - d) * s / 2.0) * (1.0 + (5.0 / 6.0) * d * mm);
+    const double exponent = (1.0 - d) * s / 2.0;
+    if (! exactlyEqual (exponent, manualExponent_))
+    {
+        manualExponent_ = exponent;
+        manualFactor_ = std::pow (3.0, exponent);
+    }
+    const double ms = clampOrLow (park, 0.1, range) * manualFactor_ * (1.0 + (5.0 / 6.0) * d * mm);
     shortDelay_ = ! (ms >= 0.1);
     delay_ = shortDelay_ ? 0.0001 : std::min (range, ms) * 0.001;
 

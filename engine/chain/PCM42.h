@@ -111,5 +111,8 @@ private:
 
     double delay_ = 0.0; // s
     bool shortDelay_ = false;
+    // MANUAL's factor 3^exponent, formed again only when MANUAL or DEPTH move.
+    double manualExponent_ = 0.0;
+    double manualFactor_ = 1.0;
 };
 } // namespace kd::chain

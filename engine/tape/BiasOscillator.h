@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cmath>
-#include <numbers>
+#include "SineOfTurns.h"
 
 namespace kd::tape
 {
@@ -19,13 +18,19 @@ struct BiasOscillator
 
     void setFrequency (double biasFreq) noexcept { frequency = biasFreq * kFrequencyOffset; }
 
-    // The bias field (A/m) of the next record step.
-    double next() noexcept
+    // The bias fields (A/m) of the next `steps` record steps. The phases run one after another;
+    // the sines are independent and run side by side.
+    void fill (double* field, int steps) noexcept
     {
-        phase += frequency / rate;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        return level * std::sin (2.0 * std::numbers::pi * phase) * kPeakField;
+        for (int i = 0; i < steps; ++i)
+        {
+            phase += frequency / rate;
+            if (phase >= 1.0)
+                phase -= 1.0;
+            field[i] = phase;
+        }
+        for (int i = 0; i < steps; ++i)
+            field[i] = level * sineOfTurns (field[i]) * kPeakField;
     }
 };
 } // namespace kd::tape

@@ -6,34 +6,24 @@ namespace kd::tape
 {
 namespace
 {
-template <std::size_t K>
-void stepSse2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept
-{
-    using Pack = LanePack<2, K>;
-    JilesAthertonLanes<2, K> (k).step (Pack::load (m), Pack::load (hPrev), Pack::load (hNew)).store (m);
-}
-
-using Step4 = void (*) (const HysteresisConstants&, double*, const double*, const double*) noexcept;
+using Steps = void (*) (const HysteresisConstants&, double*, double*, const double*, double*, int) noexcept;
 
 // Chosen once, when the library loads.
-const Step4 step4 = detail::hasAvx2() ? detail::hysteresisStep4Avx2 : detail::hysteresisStep4Sse2;
+const Steps steps4 = detail::hasAvx2() ? detail::hysteresisStepsAvx2 : detail::hysteresisStepsSse2;
 } // namespace
 
-void hysteresisStep2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept
+void hysteresisSteps (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                      int steps) noexcept
 {
-    stepSse2<1> (k, m, hPrev, hNew);
-}
-
-void hysteresisStep4 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept
-{
-    step4 (k, m, hPrev, hNew);
+    steps4 (k, m, h, fields, trace, steps);
 }
 
 namespace detail
 {
-void hysteresisStep4Sse2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept
+void hysteresisStepsSse2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                          int steps) noexcept
 {
-    stepSse2<2> (k, m, hPrev, hNew);
+    JilesAthertonLanes<2, 2> (k).run (m, h, fields, trace, steps);
 }
 
 bool hasAvx2() noexcept

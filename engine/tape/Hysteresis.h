@@ -7,7 +7,7 @@ namespace kd::tape
 // What one record step of the Jiles-Atherton hysteresis needs, formed once per sample.
 struct HysteresisConstants
 {
-    double ms, invA, alphaOverA, msOverA, alpha, c, kc, ca;
+    double ms, invA, alphaOverA, msOverA, alpha, c, kc, ca, caMsOverA, fourCaMsOverA;
     double rate, period; // record-side rate and its period
 
     HysteresisConstants (const JilesAtherton& ja, double recordRate, double recordPeriod) noexcept
@@ -19,25 +19,30 @@ struct HysteresisConstants
           c (ja.c),
           kc ((1.0 - ja.c) * ja.k),
           ca (ja.c * ja.alpha),
+          caMsOverA (ca * msOverA),
+          fourCaMsOverA (4.0 * caMsOverA),
           rate (recordRate),
           period (recordPeriod)
     {
     }
 };
 
-// One record step for independent magnetisations side by side: m[i] moves from field hPrev[i]
-// to hNew[i]. Every lane runs the same operations whatever the instruction set, so a channel and
-// the bias-only reference fed the same field stay bit-identical, and results do not depend on
-// the machine. Two lanes: a mono channel and its reference; four: a pair and its reference.
-void hysteresisStep2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept;
-void hysteresisStep4 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept;
+// Record steps for four independent magnetisations side by side: in every step i, m[l] moves
+// from field h[l] to fields[4 i + l] and is written to trace[4 i + l]; h is left at the last
+// field. Every lane runs the same operations whatever the instruction set, so a channel and
+// the bias-only reference fed the same field stay bit-identical, a mono channel equals either
+// channel of a pair, and results do not depend on the machine.
+void hysteresisSteps (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                      int steps) noexcept;
 
 namespace detail
 {
-// The four-lane step as SSE2 (any x86-64) and as AVX2; hysteresisStep4 takes the AVX2 one
-// where the processor has it.
-void hysteresisStep4Sse2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept;
-void hysteresisStep4Avx2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept;
+// The steps as SSE2 (any x86-64) and as AVX2; hysteresisSteps takes the AVX2 form where the
+// processor has it.
+void hysteresisStepsSse2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                          int steps) noexcept;
+void hysteresisStepsAvx2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                          int steps) noexcept;
 bool hasAvx2() noexcept;
 } // namespace detail
 } // namespace kd::tape

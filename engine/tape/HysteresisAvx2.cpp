@@ -6,9 +6,9 @@
 
 namespace kd::tape::detail
 {
-void hysteresisStep4Avx2 (const HysteresisConstants& k, double* m, const double* hPrev, const double* hNew) noexcept
+void hysteresisStepsAvx2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                          int steps) noexcept
 {
-    using Pack = LanePack<4, 1>;
-    JilesAthertonLanes<4, 1> (k).step (Pack::load (m), Pack::load (hPrev), Pack::load (hNew)).store (m);
+    JilesAthertonLanes<4, 1> (k).run (m, h, fields, trace, steps);
 }
 } // namespace kd::tape::detail

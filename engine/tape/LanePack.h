@@ -54,6 +54,15 @@ struct BitPack
     KD_LANES_INLINE friend BitPack operator& (const BitPack& a, const BitPack& b) noexcept { return zip (a, b, std::bit_and<> {}); }
     KD_LANES_INLINE friend BitPack operator| (const BitPack& a, const BitPack& b) noexcept { return zip (a, b, std::bit_or<> {}); }
     KD_LANES_INLINE friend BitPack operator^ (const BitPack& a, const BitPack& b) noexcept { return zip (a, b, std::bit_xor<> {}); }
+    // Whether any lane is set.
+    KD_LANES_INLINE friend bool any (const BitPack& a) noexcept
+    {
+        std::int64_t bits = 0;
+        for (const auto& e : a.v)
+            for (std::size_t i = 0; i < W; ++i)
+                bits |= e[i];
+        return bits != 0;
+    }
     KD_LANES_INLINE friend BitPack operator~ (BitPack a) noexcept
     {
         for (auto& e : a.v)
@@ -145,19 +154,21 @@ KD_LANES_INLINE LanePack<W, K> select (const BitPack<W, K>& m, const LanePack<W,
     return fromBits ((bitsOf (a) & m) | (bitsOf (b) & ~m));
 }
 
-// e^x - 1 for x <= 0 (NaN passes through), within a few ulp: x = k ln2 + r with |r| <= ln2/2,
-// a degree-13 Taylor polynomial for e^r - 1 in Estrin form, scaled by 2^k. Shaped for a short
-// dependency chain, since the hysteresis waits on it.
+// e^(-2a) - 1 for a >= 0 (NaN passes through), within a few ulp: -2a = k ln2 + r with
+// |r| <= ln2/2, a degree-13 Taylor polynomial for e^r - 1 in Estrin form, scaled by 2^k. Shaped
+// for a short dependency chain, since the hysteresis waits on it: the factor -2 is folded into
+// the range reduction's constant (exact, as both are scalings by two).
 template <std::size_t W, std::size_t K>
-KD_LANES_INLINE LanePack<W, K> expm1NonPositive (LanePack<W, K> x) noexcept
+KD_LANES_INLINE LanePack<W, K> expm1OfMinusTwice (LanePack<W, K> a) noexcept
 {
     using Pack = LanePack<W, K>;
     constexpr double invLn2 = 1.4426950408889634;
     constexpr double ln2 = 0.6931471805599453;
     constexpr double roundingMagic = 6755399441055744.0; // 1.5 x 2^52: adding it rounds to an integer
 
-    x = select (x < -40.0, Pack (-40.0), x); // e^-40 - 1 is -1 in double
-    const Pack shifted = x * invLn2 + roundingMagic;
+    a = select (Pack (20.0) < a, Pack (20.0), a); // e^-40 - 1 is -1 in double
+    const Pack x = -2.0 * a;
+    const Pack shifted = a * (-2.0 * invLn2) + roundingMagic;
     const Pack k = shifted - roundingMagic;
     // k ln2 rounds by less than an ulp of r times |k| <= 58, and e^r - 1 is scaled by 2^k <= 1.
     const Pack r = x - k * ln2;

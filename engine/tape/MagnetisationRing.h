@@ -21,13 +21,15 @@ struct MagnetisationRing
 
     void advance (std::uint32_t steps) noexcept { index = (index + steps) & kMask; }
 
-    // The decimator over the 280 newest entries (the newest at index - 1).
+    // The decimator over the 280 newest entries (the newest at index - 1). Four running sums
+    // side by side, so the sample does not wait on 140 additions in a row.
     double decimate() const noexcept
     {
-        double sum = 0.0;
-        for (std::uint32_t i = 0; i < kDecimFir.size() / 2; ++i)
-            sum += kDecimFir[i] * (values[(index - 1 - i) & kMask] + values[(index - 280 + i) & kMask]);
-        return sum;
+        double sum[4] = {};
+        for (std::uint32_t i = 0; i < kDecimFir.size() / 2; i += 4)
+            for (std::uint32_t l = 0; l < 4; ++l)
+                sum[l] += kDecimFir[i + l] * (values[(index - 1 - i - l) & kMask] + values[(index - 280 + i + l) & kMask]);
+        return (sum[0] + sum[1]) + (sum[2] + sum[3]);
     }
 
     void clear() noexcept

@@ -40,12 +40,14 @@ public:
         const double* hi = phase (i + 1);
         const std::int64_t first = static_cast<std::int64_t> (whole) - kTapsBefore;
 
-        double sum = 0.0;
+        // Four running sums side by side, so the read does not wait on 64 additions in a row.
+        double sum[4] = {};
+        const auto tap = [&] (int j, Sample x) { sum[j % 4] += (lo[j] + t * (hi[j] - lo[j])) * static_cast<double> (x); };
         if (first >= 0 && first + kTaps <= n)
         {
             const Sample* x = buffer + first;
             for (int j = 0; j < kTaps; ++j)
-                sum += (lo[j] + t * (hi[j] - lo[j])) * static_cast<double> (x[j]);
+                tap (j, x[j]);
         }
         else
         {
@@ -54,10 +56,10 @@ public:
                 auto slot = (first + j) % n;
                 if (slot < 0)
                     slot += n;
-                sum += (lo[j] + t * (hi[j] - lo[j])) * static_cast<double> (buffer[slot]);
+                tap (j, buffer[slot]);
             }
         }
-        return sum;
+        return (sum[0] + sum[1]) + (sum[2] + sum[3]);
     }
 
     // Magnitude of the half-sample phase at frequency f: the worst-case droop of a print read.

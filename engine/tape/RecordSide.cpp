@@ -26,13 +26,13 @@ void RecordChannel::reset() noexcept
 
 namespace
 {
-// Lanes 0..N-1 carry the channels, the others the bias-only reference (a pair's fourth lane is
-// a spare copy of it).
+// Lanes 0..N-1 carry the channels, the others the bias-only reference (spare copies of it fill
+// the lanes a mono channel or a pair leaves over).
 template <std::size_t N>
 void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator& bias,
                   MagneticsRecord<N>& mag, int steps) noexcept
 {
-    constexpr std::size_t kLanes = N == 1 ? 2 : 4;
+    constexpr std::size_t kLanes = 4;
     const HysteresisConstants constants (mag.ja, mag.rate, mag.period);
 
     double m[kLanes], h[kLanes];
@@ -48,8 +48,7 @@ void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator&
     steps = std::clamp (steps, 0, kMaxSteps);
     std::array<double, kMaxSteps> biasField;
     std::array<std::array<double, kMaxSteps>, N> channelField;
-    for (int i = 0; i < steps; ++i)
-        biasField[std::size_t (i)] = bias.next();
+    bias.fill (biasField.data(), steps);
     for (std::size_t c = 0; c < N; ++c)
     {
         channels[c]->interpolator.atEvery (channelField[c].data());
@@ -57,20 +56,16 @@ void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator&
             channelField[c][i] = channels[c]->eq.process (channelField[c][i]) + biasField[i];
     }
 
-    std::array<std::array<double, kMaxSteps>, N> difference;
+    std::array<std::array<double, kLanes>, kMaxSteps> field, trace;
     for (std::size_t i = 0; i < std::size_t (steps); ++i)
-    {
-        double field[kLanes];
         for (std::size_t lane = 0; lane < kLanes; ++lane)
-            field[lane] = lane < N ? channelField[lane][i] : biasField[i];
-        if constexpr (N == 1)
-            hysteresisStep2 (constants, m, h, field);
-        else
-            hysteresisStep4 (constants, m, h, field);
-        std::copy (field, field + kLanes, h);
-        for (std::size_t c = 0; c < N; ++c)
-            difference[c][i] = m[c] - m[N];
-    }
+            field[i][lane] = lane < N ? channelField[lane][i] : biasField[i];
+    hysteresisSteps (constants, m, h, field[0].data(), trace[0].data(), steps);
+
+    std::array<std::array<double, kMaxSteps>, N> difference;
+    for (std::size_t c = 0; c < N; ++c)
+        for (std::size_t i = 0; i < std::size_t (steps); ++i)
+            difference[c][i] = trace[i][c] - trace[i][N];
 
     for (std::size_t c = 0; c < N; ++c)
         for (std::size_t i = 0; i < std::size_t (steps); ++i)

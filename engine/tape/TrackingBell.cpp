@@ -1,10 +1,10 @@
 #include "TrackingBell.h"
 
 #include "ExactlyEqual.h"
+#include "SineOfTurns.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace kd::tape
 {
@@ -23,12 +23,21 @@ double TrackingBell::process (double x, double hz, double q, double db)
 
 void TrackingBell::design (double hz, double q, double db)
 {
-    const double A = std::pow (10.0, db / 40.0);
-    const double w0 = 2.0 * std::numbers::pi * std::max (std::min (0.45 * rate, hz), 10.0) / rate;
-    const double alpha = std::sin (w0) / (2.0 * std::max (q, 0.05));
+    if (! exactlyEqual (db, amplitudeDb_))
+    {
+        amplitudeDb_ = db;
+        amplitude_ = std::pow (10.0, db / 40.0);
+    }
+    const double A = amplitude_;
+    // The centre as a fraction of the rate: sin and cos of w0 = 2 pi x that, in whole turns.
+    double turns = std::max (std::min (0.45 * rate, hz), 10.0) / rate;
+    if (turns >= 1.0) // only at a rate below 10 Hz
+        turns -= std::floor (turns);
+    const double quarterOn = turns < 0.75 ? turns + 0.25 : turns - 0.75;
+    const double alpha = sineOfTurns (turns) / (2.0 * std::max (q, 0.05));
     const double a0 = 1.0 + alpha / A;
     b0 = (1.0 + alpha * A) / a0;
-    b1 = -2.0 * std::cos (w0) / a0;
+    b1 = -2.0 * sineOfTurns (quarterOn) / a0;
     b2 = (1.0 - alpha * A) / a0;
     a1 = b1;
     a2 = (1.0 - alpha / A) / a0;

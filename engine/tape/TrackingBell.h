@@ -18,5 +18,10 @@ public:
 
 private:
     void design (double hz, double q, double db);
+
+    // 10^(dB/40) for the gain it was formed for: the centre moves with the tape, the gain
+    // rarely does.
+    double amplitudeDb_ = 0.0;
+    double amplitude_ = 1.0;
 };
 } // namespace kd::tape

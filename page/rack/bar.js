@@ -148,6 +148,7 @@ KD.on("kdInit", (p) => {
   }
   if (p._standalone === true && !KD.standalone) {
     KD.standalone = true;
+    document.body.classList.add("kd-app");
     setBtn.style.display = "none";
     setPanel.classList.remove("open");
     KD.fit(false);

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "MessageThread.h"
 #include "NoDisplay.h"
 
-// The editor lives on a message thread: this one. No test pumps it; timers never fire.
+// The editor lives on the message thread; timers fire only while a test pumps.
 int main (int argc, char** argv)
 {
     useNoDisplay();
     testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    return runTestsBesideTheMessageLoop();
 }

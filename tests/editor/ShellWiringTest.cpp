@@ -27,15 +27,20 @@ struct LoadedApp
 };
 } // namespace
 
-TEST (ShellWiring, ImportAsksForAFileThenTellsThePageTheSessionAndItsWave)
+TEST (ShellWiring, ImportNamesASessionAsksForAFileThenTellsThePageTheSessionAndItsWave)
 {
     LoadedApp app;
+    EXPECT_EQ (app.shell().sessionName, StandaloneShell::suggestedNewName());
     ASSERT_EQ (app.rig.services->requests.size(), 1u);
     EXPECT_EQ (app.rig.services->requests[0].title, "Import audio");
     EXPECT_FALSE (app.rig.services->requests[0].saving);
-    EXPECT_EQ (app.rig.names(), juce::StringArray ({ "kdSession", "kdWave", "kdSessions" }));
-    EXPECT_TRUE (static_cast<bool> (app.rig.sent[0].payload["hasFile"]));
-    EXPECT_EQ (app.shell().audioPath, app.rig.services->chosen.getFullPathName());
+
+    const auto names = app.rig.names();
+    ASSERT_GE (names.size(), 3);
+    EXPECT_EQ (juce::StringArray (names.begin() + names.size() - 3, 3), juce::StringArray ({ "kdSession", "kdWave", "kdSessions" }));
+    EXPECT_TRUE (static_cast<bool> (app.rig.last ("kdSession")["hasFile"]));
+    const auto imports = StandaloneShell::folderFor (app.shell().sessionFolder).getChildFile ("Imports");
+    EXPECT_EQ (app.shell().audioPath, imports.getChildFile ("take.wav").getFullPathName());
 }
 
 TEST (ShellWiring, TransportEventsReachThePlayerAndItsStateComesBackInTheMeters)

@@ -116,4 +116,24 @@ TEST (Allocation, SamplesAllocateNothingOncePrepared)
                    0);
     }
 }
+
+TEST (Allocation, ParametersAllocateNothingOncePrepared)
+{
+    // A block's parameters arrive on the audio thread: another speed, curve and stock come from
+    // what prepare made, and another oversampling factor waits for the next prepare.
+    kd::StereoChain chain;
+    auto p = kd::test::defaultLikeRecord();
+    chain.setParams (p, true, false);
+    chain.prepare (48000.0);
+    chain.setParams (p, true, false);
+    p.ips = 30.0;
+    p.eqCurve = 1;
+    p.stock = 1;
+    EXPECT_EQ (allocationsDuring ([&] { chain.setParams (p, true, false); }), 0);
+    p.oversampling = 4;
+    EXPECT_EQ (allocationsDuring ([&] { chain.setParams (p, true, false); }), 0);
+    EXPECT_EQ (chain.engine1.oversampling(), 8);
+    EXPECT_GT (allocationsDuring ([&] { chain.prepare (48000.0); }), 0);
+    EXPECT_EQ (chain.engine1.oversampling(), 4);
+}
 } // namespace

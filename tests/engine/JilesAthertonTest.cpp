@@ -60,9 +60,9 @@ double plainStep (const JilesAtherton& ja, double rate, double period, double m,
 
 double fastStep (const JilesAtherton& ja, double m, double hPrev, double hNew)
 {
-    double lanes[2] = { m, 0.0 };
-    const double before[2] = { hPrev, 0.0 }, after[2] = { hNew, 0.0 };
-    kd::tape::hysteresisStep2 (HysteresisConstants (ja, kRate, 1.0 / kRate), lanes, before, after);
+    double lanes[4] = { m, 0.0, 0.0, 0.0 }, before[4] = { hPrev, 0.0, 0.0, 0.0 }, trace[4];
+    const double after[4] = { hNew, 0.0, 0.0, 0.0 };
+    kd::tape::hysteresisSteps (HysteresisConstants (ja, kRate, 1.0 / kRate), lanes, before, after, trace, 1);
     return lanes[0];
 }
 
@@ -77,11 +77,11 @@ TEST (JilesAtherton, VectorExpm1IsWithinAFewUlp)
         xs.push_back (x);
     for (const double x : xs)
     {
-        const double got = kd::tape::expm1NonPositive (Pack (x)).v[0][0];
+        const double got = kd::tape::expm1OfMinusTwice (Pack (-0.5 * x)).v[0][0];
         const double want = std::expm1 (x);
         ASSERT_NEAR (got, want, 2.0 * std::numeric_limits<double>::epsilon() * std::max (std::abs (want), 1e-300)) << x;
     }
-    EXPECT_TRUE (std::isnan (kd::tape::expm1NonPositive (Pack (std::numeric_limits<double>::quiet_NaN())).v[0][0]));
+    EXPECT_TRUE (std::isnan (kd::tape::expm1OfMinusTwice (Pack (std::numeric_limits<double>::quiet_NaN())).v[0][0]));
 }
 
 TEST (JilesAtherton, VectorStepFollowsThePlainEquations)
@@ -112,15 +112,16 @@ TEST (JilesAtherton, VectorStepFollowsThePlainEquations)
 
 TEST (JilesAtherton, EveryLaneAndInstructionSetGivesTheSameResult)
 {
-    // The same state and field give the same bits in every lane of the two- and four-lane
-    // steps, on SSE2 and on AVX2 (where this machine has it), whatever the other lanes hold.
+    // The same state and field give the same bits in every lane of the step, on SSE2 and on
+    // AVX2 (where this machine has it), whatever the other lanes hold.
     const JilesAtherton ja;
     const HysteresisConstants k (ja, kRate, 1.0 / kRate);
     struct Case
     {
         double m, hPrev, hNew;
     };
-    const Case cases[] = { { 1000.0, 200.0, 260.0 }, { -3e5, 1e4, -2e4 }, { 0.0, 0.0, 3.0 }, { 5e4, 33000.0, 32990.0 } };
+    const Case cases[] = { { 1000.0, 200.0, 260.0 }, { -3e5, 1e4, -2e4 }, { 0.0, 0.0, 3.0 }, { 5e4, 33000.0, 32990.0 },
+                           { 0.0, -1.0, 1.0 } }; // the last near zero field
     for (const auto& c : cases)
     {
         const double expected = fastStep (ja, c.m, c.hPrev, c.hNew);
@@ -130,14 +131,16 @@ TEST (JilesAtherton, EveryLaneAndInstructionSetGivesTheSameResult)
             m[lane] = c.m;
             hPrev[lane] = c.hPrev;
             hNew[lane] = c.hNew;
-            double sse2[4], avx2[4];
+            double sse2[4], avx2[4], hSse2[4], hAvx2[4], traceSse2[4], traceAvx2[4];
             std::copy (m, m + 4, sse2);
             std::copy (m, m + 4, avx2);
-            kd::tape::detail::hysteresisStep4Sse2 (k, sse2, hPrev, hNew);
+            std::copy (hPrev, hPrev + 4, hSse2);
+            std::copy (hPrev, hPrev + 4, hAvx2);
+            kd::tape::detail::hysteresisStepsSse2 (k, sse2, hSse2, hNew, traceSse2, 1);
             EXPECT_EQ (sse2[lane], expected) << lane;
             if (kd::tape::detail::hasAvx2())
             {
-                kd::tape::detail::hysteresisStep4Avx2 (k, avx2, hPrev, hNew);
+                kd::tape::detail::hysteresisStepsAvx2 (k, avx2, hAvx2, hNew, traceAvx2, 1);
                 for (std::size_t i = 0; i < 4; ++i)
                     EXPECT_EQ (avx2[i], sse2[i]) << lane << " " << i;
             }

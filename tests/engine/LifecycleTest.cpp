@@ -60,6 +60,10 @@ TEST (Lifecycle, OversamplingOutsideItsRangeIsIgnored)
         auto p = kd::test::defaultLikeRecord();
         p.oversampling = c.asked;
         e.setParams (p);
+        // The record side is sized by prepare only, never by a block's parameters.
+        EXPECT_EQ (e.oversampling(), 8) << c.asked;
+        e.prepare (48000.0);
+        e.setParams (p);
         EXPECT_EQ (e.oversampling(), c.inUse) << c.asked;
         EXPECT_DOUBLE_EQ (e.recordDelay(), 15.0 / 48000.0 + 139.5 / (48000.0 * c.inUse)) << c.asked;
         EXPECT_EQ (e.recordSide().channel.interpolator.phases(), c.inUse) << c.asked;

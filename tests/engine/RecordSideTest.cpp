@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
 namespace
 {
 using namespace kd::tape;
@@ -184,6 +189,25 @@ TEST (RecordSide, PairChannelsRecordExactlyAsMonoChannels)
         const auto [c, d] = same.record (left[n], left[n]);
         ASSERT_EQ (c, d) << n;
     }
+}
+
+TEST (SineOfTurns, IsWithinAFewUlp)
+{
+    // The bias, the LFO, wow and flutter: dense over the turn, plus the folds' seams and the ends.
+    std::vector<double> phases { 0.0, 0.25, 0.5, 0.75, std::nextafter (0.25, 0.0), std::nextafter (0.5, 0.0),
+                                 std::nextafter (0.75, 1.0), std::nextafter (1.0, 0.0), 1e-300, 1e-12 };
+    for (double p = 0.0; p < 1.0; p += 0.000731)
+        phases.push_back (p);
+    for (const double p : phases)
+    {
+        // Against the library's sine of the rounded 2 pi p, whose own argument is good to about
+        // an ulp of 2 pi.
+        const double want = std::sin (2.0 * std::numbers::pi * p);
+        ASSERT_NEAR (kd::sineOfTurns (p), want, 4.0 * std::numeric_limits<double>::epsilon() * std::max (std::abs (want), 1.0)) << p;
+    }
+    EXPECT_EQ (kd::sineOfTurns (0.0), 0.0);
+    EXPECT_EQ (kd::sineOfTurns (0.25), 1.0);
+    EXPECT_EQ (kd::sineOfTurns (0.75), -1.0);
 }
 
 TEST (StockMagnetics, TableByStock)

@@ -198,6 +198,9 @@ TEST (StereoChain, SharedMagneticsFollowStockAndRate)
 
     rig.params.oversampling = 4;
     rig.chain.setParams (rig.params, true, true);
+    EXPECT_EQ (rig.chain.magnetics().rate, 384000.0) << "a new factor waits for prepare";
+    rig.chain.prepare (rig.rate());
+    rig.chain.setParams (rig.params, true, true);
     EXPECT_EQ (rig.chain.magnetics().rate, 192000.0);
     EXPECT_EQ (rig.chain.magnetics().period, 1.0 / 192000.0);
     EXPECT_EQ (rig.chain.magnetics().m[0], 0.0);

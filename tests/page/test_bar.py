@@ -94,9 +94,9 @@ class WindowLaw(PageCase):
     def test_banner_and_strip_add_to_the_chrome(self):
         self.r.resize(1520, 600)
         self.r.load()
-        self.r.run("const w = document.createElement('div'); w.id = 'wavebar';"
-                   "w.style.cssText = 'position:fixed;bottom:0;height:75px;background:#222';"
-                   "document.body.appendChild(w); KD.fit(true)")
+        self.r.run("const w = document.getElementById('wavebar');"
+                   "w.style.cssText = 'display:block;position:fixed;bottom:0;height:75px;background:#222';"
+                   "KD.fit(true)")
         self.assertEqual(self.fits()[-1], {"natW": 1900, "natH": 632, "chromeH": 106})
         k = (600 - 106) / 632
         self.assertAlmostEqual(self.scale(), k, places=6)

@@ -185,7 +185,7 @@ TEST_P (LogFile, DrainsSlotsRaisedOnAnotherThreadInTheirFixedOrder)
                    "playing at nominal until the control comes back under 100",
                    "EVENT  TC SOURCE -> DAW",
                    "EVENT  DAW mode: playing - reference slaved to the host",
-                   "EVENT  host position jumped -0.250 s - the Lynx is chasing it",
+                   "EVENT  host position jumped -0.250 s - the synchroniser is chasing it",
                }));
 
     EXPECT_FALSE (log.nonFinite.load() || log.dropout.load() || log.lock.load() || log.reserveSpent.load());
@@ -229,7 +229,7 @@ TEST_P (LogFile, CoalescesRaisesAndSkipsRepeatedStates)
 TEST_P (LogFile, SpacesHostJumpLinesBySecond)
 {
     const auto jumpLine = [] (const char* seconds) {
-        return "EVENT  host position jumped " + std::string (seconds) + " s - the Lynx is chasing it";
+        return "EVENT  host position jumped " + std::string (seconds) + " s - the synchroniser is chasing it";
     };
     // Each step: milliseconds since the previous step, the jump stored, whether a line follows.
     const struct

@@ -4,8 +4,6 @@
 #include "PlayTestSignal.h"
 #include "processor/ChainProcessor.h"
 
-#include <juce_events/juce_events.h>
-
 #include <gtest/gtest.h>
 
 // What a host records from one parameter: values and change gestures.

@@ -1,3 +1,4 @@
+#include "MessagePump.h"
 #include "StderrWatch.h"
 #include "XErrorLog.h"
 
@@ -9,19 +10,6 @@
 
 namespace
 {
-// Runs the message loop until done() holds or the time is up.
-bool pumpUntil (const std::function<bool()>& done, int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-    return true;
-}
-
 // The GUI formats: the headless ones make instances without editors.
 std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::AudioPluginFormatManager& manager)
 {

@@ -4,9 +4,10 @@
 
 #include <cstdlib>
 
+#include "MessageThread.h"
 #include "NoDisplay.h"
 
-// The update check's posted reveal needs a message thread: this one. A proxy from the
+// The update check's posted reveal needs a message thread. A proxy from the
 // environment would take the loopback requests elsewhere, so none is used.
 int main (int argc, char** argv)
 {
@@ -14,6 +15,5 @@ int main (int argc, char** argv)
     for (auto* name : { "http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY" })
         ::unsetenv (name);
     testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    return runTestsBesideTheMessageLoop();
 }

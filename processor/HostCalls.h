@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <optional>
+#include <vector>
+
+namespace kd
+{
+// What the message side tells the host, decided under the processor's lock and told after it is
+// released: a host may hand any of these calls to its UI thread and wait for it, while that
+// thread waits for the lock in a state call. Told in the order they were added; a request to the
+// audio thread added after a move is raised once the move is made, so the next block sees both.
+class HostCalls
+{
+public:
+    void reportLatency (int samples) { latency = samples; }
+    void beginGesture (juce::RangedAudioParameter& p) { calls.push_back ({ Kind::begin, &p, 0.0f, nullptr }); }
+    void setValue (juce::RangedAudioParameter& p, float normalised) { calls.push_back ({ Kind::set, &p, normalised, nullptr }); }
+    void endGesture (juce::RangedAudioParameter& p) { calls.push_back ({ Kind::end, &p, 0.0f, nullptr }); }
+    void raise (std::atomic<bool>& request) { calls.push_back ({ Kind::raise, nullptr, 0.0f, &request }); }
+
+    // A move by hand: one value inside its own gesture.
+    void move (juce::RangedAudioParameter& p, float normalised)
+    {
+        beginGesture (p);
+        setValue (p, normalised);
+        endGesture (p);
+    }
+
+    void tell (juce::AudioProcessor& processor) const
+    {
+        if (latency)
+            processor.setLatencySamples (*latency);
+        for (const auto& call : calls)
+        {
+            switch (call.kind)
+            {
+                case Kind::begin: call.parameter->beginChangeGesture(); break;
+                case Kind::set:   call.parameter->setValueNotifyingHost (call.value); break;
+                case Kind::end:   call.parameter->endChangeGesture(); break;
+                case Kind::raise: *call.request = true; break;
+            }
+        }
+    }
+
+private:
+    enum class Kind
+    {
+        begin,
+        set,
+        end,
+        raise
+    };
+    struct Call
+    {
+        Kind kind;
+        juce::RangedAudioParameter* parameter;
+        float value;
+        std::atomic<bool>* request;
+    };
+
+    std::optional<int> latency;
+    std::vector<Call> calls;
+};
+} // namespace kd
