@@ -20,6 +20,7 @@ public:
     void gesture (const juce::String& id, bool on);
     // Ends every open gesture, so the host never keeps one that a gone page opened.
     void endAll();
+    bool isOpen (const juce::String& id) const { return openGestures.count (id) > 0; }
 
     void hover (const juce::String& id);
     void clearHover() { hoverIndex = -1; }

@@ -125,6 +125,14 @@ std::optional<UpdateCheck::Found> UpdateCheck::foundVersion() const
     return Found { foundVersionText, releaseNotes };
 }
 
+juce::var UpdateCheck::Found::payload() const
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("version", version);
+    o->setProperty ("notes", notes);
+    return juce::var (o);
+}
+
 std::optional<float> UpdateCheck::takeProgress()
 {
     auto p = progress.load();

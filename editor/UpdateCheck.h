@@ -37,6 +37,9 @@ public:
     struct Found
     {
         juce::String version, notes;
+
+        // The page's kdUpdate: {version, notes}.
+        juce::var payload() const;
     };
 
     // Opens a folder in the desktop's file manager (the editor's launcher). It is copied into a

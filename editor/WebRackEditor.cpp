@@ -1,23 +1,29 @@
 #include "WebRackEditor.h"
 
+#include "BinaryData.h"
+#include "CloseGuard.h"
+#include "EditedMark.h"
 #include "EditorSettings.h"
+#include "KDSettings.h"
+#include "ManualFile.h"
+#include "ProblemReport.h"
 #include "MeterPayload.h"
 #include "PageResources.h"
 #include "RigPayloads.h"
 #include "UiShiftLine.h"
 #include "common/Log.h"
+#include "common/UserFolders.h"
 #include "processor/ChainProcessor.h"
+#include "shell/Bounce.h"
+#include "shell/SessionPayloads.h"
 #include "shell/StandaloneShell.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double rackRatio = 632.0 / 1900.0;
-constexpr int defaultWidth = 1520, minWidth = 900, maxWidth = 2280;
 
 bool isApp (const juce::AudioProcessor& p) { return p.wrapperType == juce::AudioProcessor::wrapperType_Standalone; }
-int heightFor (int width, int chrome) { return static_cast<int> (std::ceil (width * rackRatio)) + chrome; }
 } // namespace
 
 const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRackEditor::listeners()
@@ -42,28 +48,28 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdSessNameCancel", &WebRackEditor::onNameCancel },
         { "kdKeymapExport", &WebRackEditor::onKeymapExport },
         { "kdKeymapImport", &WebRackEditor::onKeymapImport },
-        { "kdRigCopy", nullptr },
-        { "kdRigPaste", nullptr },
-        { "kdRigUndo", nullptr },
-        { "kdRigRedo", nullptr },
-        { "kdSetWindowPct", nullptr },
-        { "kdSendReport", nullptr },
-        { "kdGetUpdate", nullptr },
+        { "kdRigCopy", &WebRackEditor::onRigCopy },
+        { "kdRigPaste", &WebRackEditor::onRigPaste },
+        { "kdRigUndo", &WebRackEditor::onRigUndo },
+        { "kdRigRedo", &WebRackEditor::onRigRedo },
+        { "kdSetWindowPct", &WebRackEditor::onSetWindowPct },
+        { "kdSendReport", &WebRackEditor::onSendReport },
+        { "kdGetUpdate", &WebRackEditor::onGetUpdate },
         { "kdSessNew", &WebRackEditor::onSessionName },
         { "kdSessLoad", &WebRackEditor::onSessionLoad },
-        { "kdImport", nullptr },
-        { "kdPlay", nullptr },
-        { "kdStop", nullptr },
+        { "kdImport", &WebRackEditor::onImport },
+        { "kdPlay", &WebRackEditor::onPlay },
+        { "kdStop", &WebRackEditor::onStop },
         { "kdFit", &WebRackEditor::onFit },
         { "kdUiShift", &WebRackEditor::onUiShift },
         { "kdKeymapGet", &WebRackEditor::onKeymapGet },
         { "kdKeymapSet", &WebRackEditor::onKeymapSet },
         { "kdMenuKeySet", &WebRackEditor::onMenuKeySet },
         { "kdMenuKeyReset", &WebRackEditor::onMenuKeyReset },
-        { "kdLoop", nullptr },
-        { "kdSeek", nullptr },
-        { "kdTrim", nullptr },
-        { "kdExport", nullptr },
+        { "kdLoop", &WebRackEditor::onLoop },
+        { "kdSeek", &WebRackEditor::onSeek },
+        { "kdTrim", &WebRackEditor::onTrim },
+        { "kdExport", &WebRackEditor::onExport },
         { "kdReady", &WebRackEditor::onReady },
         // Linux: menu keys reach the app through the page, which holds the keyboard focus.
         { "kdMenuKey", &WebRackEditor::onMenuKey },
@@ -96,6 +102,15 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
                       { services->showMessageBox (box, std::move (answer)); },
                       [this] { historyReset(); } }),
       gestures (owner.apvts),
+      history (owner,
+               { [this] (const juce::String& name, const juce::var& payload) { link.sendWhenReady (name, payload); },
+                 [this] { pushInit(); pushBase(); },
+                 [this] { if (isApp (processorRef)) commandStatusChanged(); } },
+               { [this] { return services->pasteText(); }, [this] (const juce::String& text) { services->copyText (text); } }),
+      rackConstrainer (isApp (owner) ? KDRackConstrainer::appChrome : KDRackConstrainer::pluginChrome),
+      updateCheck (kd::UpdateCheck::chooseBase (kd::EditorSettings::readText ("kdUpdateBase")), kd::folders::downloads(),
+                   // Holds the services, never the editor: the reveal is posted and may run after it.
+                   [desktop = services] (const juce::File& folder) { desktop->open (folder.getFullPathName()); }),
       commandManager (isApp (owner) ? std::make_unique<juce::ApplicationCommandManager>() : nullptr),
       commands (owner, *services,
                 { [this] { return commandState(); }, [this] (kd::PagePanel panel) { requestPanel (panel); },
@@ -120,12 +135,11 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
     if (auto* view = transport->view())
         addAndMakeVisible (view);
 
-    const int chrome = app ? 105 : 30;
+    setConstrainer (&rackConstrainer);
     setResizable (true, true);
-    setResizeLimits (minWidth, heightFor (minWidth, chrome), maxWidth, heightFor (maxWidth, chrome));
-    windowPct = juce::jlimit (10, 200, kd::EditorSettings::readInt ("kdWindowPct", 100));
-    const int width = juce::jlimit (minWidth, maxWidth, static_cast<int> (std::lround (windowPct * defaultWidth / 100.0)));
-    setSize (width, heightFor (width, chrome));
+    windowPct = KDRackConstrainer::clampPct (kd::EditorSettings::readInt ("kdWindowPct", KDRackConstrainer::defaultPct));
+    const auto size = rackConstrainer.sizeFor (KDRackConstrainer::widthForPct (windowPct));
+    setSize (size.x, size.y);
 
     historyReset();
     prefs.load();
@@ -136,7 +150,10 @@ WebRackEditor::~WebRackEditor()
 {
     stopTimer();
     if (isApp (processorRef))
+    {
         tearDownCommands();
+        KDCloseGuard::clearAsk();
+    }
     closeSettingsWindow();
     gestures.endAll();
     writeLastBackup();
@@ -172,6 +189,23 @@ void WebRackEditor::parentHierarchyChanged()
 {
     installMenuBar();
     loadPageOnceShowing();
+    if (isApp (processorRef))
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<WebRackEditor> (this)]
+        {
+            if (safe != nullptr)
+                safe->setUpCloseGuard();
+        });
+}
+
+void WebRackEditor::setUpCloseGuard()
+{
+    if (findParentComponentOfClass<juce::DocumentWindow>() == nullptr)
+        return;
+    KDCloseGuard::setAsk ([safe = juce::Component::SafePointer<WebRackEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->flows.askAboutUnsaved (&KDCloseGuard::confirmedQuit);
+    });
 }
 void WebRackEditor::visibilityChanged() { loadPageOnceShowing(); }
 
@@ -313,6 +347,28 @@ void WebRackEditor::onFit (const kd::PagePayload& p)
 
 void WebRackEditor::onKeymapGet (const kd::PagePayload&) { pushKeymap(); }
 
+void WebRackEditor::onGetUpdate (const kd::PagePayload&) { updateCheck.startDownload(); }
+
+void WebRackEditor::startUpdateCheck() { updateCheck.startCheck(); }
+
+// Once per loaded page: the handshake clears the flag.
+void WebRackEditor::showUpdateBanner()
+{
+    if (! link.isReady() || updateBannerSent)
+        return;
+    if (const auto found = updateCheck.foundVersion())
+    {
+        updateBannerSent = true;
+        link.sendWhenReady ("kdUpdate", found->payload());
+    }
+}
+
+void WebRackEditor::addDownloadProgress (juce::var& meters)
+{
+    if (const auto dl = updateCheck.takeProgress())
+        meters.getDynamicObject()->setProperty ("dl", *dl);
+}
+
 void WebRackEditor::onNewSessionAsk (const kd::PagePayload&) { flows.onNewSessionAsk(); }
 void WebRackEditor::onSessionName (const kd::PagePayload& p) { flows.onNewSessionName (p.text ("name")); }
 void WebRackEditor::onSaveAsName (const kd::PagePayload& p) { flows.onSaveAsName (p.text ("name")); }
@@ -341,6 +397,14 @@ void WebRackEditor::onReady (const kd::PagePayload&)
         if (link.takePending (panel))
             requestPanel (panel);
 }
+
+void WebRackEditor::resendHistory()
+{
+    history.forgetPushedHistory();
+    history.pushHistory();
+}
+
+void WebRackEditor::historyTick() { history.tick (gestures.isOpen ("park") || gestures.isOpen ("offset")); }
 
 void WebRackEditor::pushInit() { link.send ("kdInit", kd::initPayload (processorRef)); }
 
@@ -444,4 +508,184 @@ std::map<juce::CommandID, std::function<void()>> WebRackEditor::commandActions()
         { minimize, [window] { if (auto* w = window()) w->setMinimised (true); } },
         { bringAllToFront, [window] { if (auto* w = window()) w->toFront (true); } },
     };
+
+void WebRackEditor::pushSessionState()
+{
+    if (processorRef.shell == nullptr)
+        return;
+    pushSessions();
+    pushSession();
+    pushWave();
+}
+
+void WebRackEditor::pushSessions()
+{
+    if (const auto* shell = processorRef.shell.get())
+        link.send ("kdSessions", kd::payload::sessions (*shell));
+}
+
+void WebRackEditor::pushSession()
+{
+    if (const auto* shell = processorRef.shell.get())
+        link.send ("kdSession", kd::payload::session (*shell));
+}
+
+void WebRackEditor::pushWave()
+{
+    if (const auto* shell = processorRef.shell.get())
+        link.send ("kdWave", kd::payload::wave (*shell));
+}
+
+void WebRackEditor::writeLastBackup()
+{
+    if (auto* shell = processorRef.shell.get())
+        kd::SessionTimer::lastBackup (processorRef, *shell, backupKeep);
+}
+
+void WebRackEditor::sessionTick (juce::var& meters)
+{
+    auto* shell = processorRef.shell.get();
+    if (shell == nullptr)
+        return;
+    const auto t = sessionTimer.tick (processorRef, *shell, *meters.getDynamicObject(),
+                                      [this] (const juce::String& name, const juce::var& payload) { link.send (name, payload); },
+                                      autosaveSec, backupKeep);
+    if (t.dirtyChanged)
+        kd::showEditedMark (*this, t.dirty);
+    if (t.dirtyChanged || t.hasFileChanged || t.exportingChanged)
+        commandStatusChanged();
+}
+
+kd::Warn WebRackEditor::warnBox() const
+{
+    return [desktop = services] (const juce::String& title, const juce::String& message)
+    {
+        desktop->showMessageBox ({ juce::MessageBoxIconType::WarningIcon, title, message, { "OK" } }, {});
+    };
+}
+
+void WebRackEditor::onImport (const kd::PagePayload&)
+{
+    auto* shell = processorRef.shell.get();
+    if (shell == nullptr || ! flows.readyForImport())
+        return;
+    const auto chooser = kd::importChooser (*shell);
+    services->chooseFile ({ chooser.title, chooser.folder, chooser.patterns, false },
+                          [safe = juce::Component::SafePointer<WebRackEditor> (this)] (const juce::File& file)
+                          {
+                              if (safe != nullptr && file.existsAsFile())
+                                  safe->doImport (file);
+                          });
+}
+
+void WebRackEditor::doImport (const juce::File& file)
+{
+    auto* shell = processorRef.shell.get();
+    if (shell == nullptr)
+        return;
+    if (kd::importAudio (processorRef, *shell, file, warnBox()).outcome == kd::ImportResult::Outcome::imported)
+    {
+        pushSession();
+        pushWave();
+        pushSessions();
+    }
+}
+
+void WebRackEditor::onPlay (const kd::PagePayload& p)
+{
+    if (auto* shell = processorRef.shell.get())
+        shell->play (p.flag ("on"));
+}
+
+void WebRackEditor::onStop (const kd::PagePayload&)
+{
+    if (auto* shell = processorRef.shell.get())
+        shell->stop();
+}
+
+void WebRackEditor::onLoop (const kd::PagePayload& p)
+{
+    if (auto* shell = processorRef.shell.get())
+        shell->looping = p.flag ("on");
+}
+
+void WebRackEditor::onSeek (const kd::PagePayload& p)
+{
+    if (auto* shell = processorRef.shell.get())
+        shell->seek (p.number ("sec"));
+}
+
+void WebRackEditor::onTrim (const kd::PagePayload& p)
+{
+    if (auto* shell = processorRef.shell.get())
+        shell->setTrim (p.number ("a"), p.number ("b"));
+}
+
+void WebRackEditor::onExport (const kd::PagePayload& p)
+{
+    auto* shell = processorRef.shell.get();
+    if (shell == nullptr)
+        return;
+    const bool aiff = p.flag ("aiff");
+    const int bits = p.integer ("bits", 24);
+    const auto chooser = kd::bounceChooser (*shell, aiff);
+    if (! chooser)
+        return;
+    services->chooseFile ({ chooser->title, chooser->initialFile, chooser->wildcard, true },
+                          [safe = juce::Component::SafePointer<WebRackEditor> (this), aiff, bits] (const juce::File& target)
+                          {
+                              if (safe == nullptr)
+                                  return;
+                              auto* s = safe->processorRef.shell.get();
+                              if (s == nullptr || ! kd::startBounce (safe->processorRef, *s, target, aiff, bits))
+                                  safe->link.sendWhenReady ("kdExportCancel");
+                          });
+}
+
+void WebRackEditor::checkBounds (const kd::PagePayload& p)
+{
+    rackConstrainer.fit (*this, p.number ("natW"), p.number ("natH"), p.integer ("chromeH"));
+}
+
+void WebRackEditor::setWindowPct (int pct)
+{
+    windowPct = KDRackConstrainer::clampPct (pct);
+    kd::EditorSettings::write ("kdWindowPct", windowPct);
+    rackConstrainer.applyPct (*this, windowPct);
+    pushWindowPct();
+    if (isApp (processorRef))
+        commandStatusChanged();
+}
+
+void WebRackEditor::openManual()
+{
+    kd::manual::open (kd::folders::cache(), BinaryData::keldramanual_html, (size_t) BinaryData::keldramanual_htmlSize,
+                      [desktop = services] (const juce::String& file) { desktop->open (file); });
+}
+
+void WebRackEditor::sendReport()
+{
+    const auto facts = kd::report::factsOfThisRun (juce::AudioProcessor::getWrapperTypeDescription (processorRef.wrapperType),
+                                                   processorRef.getSampleRate());
+    kd::report::send (facts, [desktop = services] (const juce::String& text) { desktop->open (text); });
+}
+
+void WebRackEditor::openSettingsWindow()
+{
+    kd::openSettingsWindow (settingsWindow,
+                            [safe = juce::Component::SafePointer<WebRackEditor> (this)] (int seconds, int kept)
+                            {
+                                if (safe != nullptr)
+                                {
+                                    safe->autosaveSec = seconds;
+                                    safe->backupKeep = kept;
+                                }
+                            },
+                            autosaveSec, backupKeep);
+}
+
+void WebRackEditor::closeSettingsWindow()
+{
+    if (settingsWindow != nullptr)
+        delete settingsWindow.getComponent();
 }

@@ -4,12 +4,17 @@
 #include "EditorServices.h"
 #include "HostGestures.h"
 #include "KDMenuBar.h"
+#include "KDRackConstrainer.h"
 #include "KeyMapEvents.h"
 #include "PageLink.h"
 #include "PagePayload.h"
 #include "PageTransport.h"
 #include "PresetEvents.h"
 #include "Preferences.h"
+#include "RigHistoryEvents.h"
+#include "UpdateCheck.h"
+#include "shell/AudioImport.h"
+#include "shell/SessionTimer.h"
 #include "SessionFlows.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -68,6 +73,9 @@ public:
     static constexpr int numPageEvents = 43;
     static const std::array<const char*, numPageEvents>& pageEventNames();
 
+    // The update worker, for tests that wait on its runs.
+    const kd::UpdateCheck& updateWorker() const { return updateCheck; }
+
 private:
     using Handler = void (WebRackEditor::*) (const kd::PagePayload&);
     struct Listener
@@ -98,6 +106,20 @@ private:
     void onFit (const kd::PagePayload& p);
     void onUiShift (const kd::PagePayload& p);
     void onKeymapGet (const kd::PagePayload& p);
+    void onGetUpdate (const kd::PagePayload& p);
+    void onSetWindowPct (const kd::PagePayload& p) { setWindowPct (p.integer ("pct", 100)); }
+    void onSendReport (const kd::PagePayload&) { sendReport(); }
+    void onRigCopy (const kd::PagePayload&) { history.onRigCopy(); }
+    void onRigPaste (const kd::PagePayload&) { history.onRigPaste(); }
+    void onRigUndo (const kd::PagePayload&) { history.onRigUndo(); }
+    void onRigRedo (const kd::PagePayload&) { history.onRigRedo(); }
+    void onImport (const kd::PagePayload& p);
+    void onPlay (const kd::PagePayload& p);
+    void onStop (const kd::PagePayload& p);
+    void onLoop (const kd::PagePayload& p);
+    void onSeek (const kd::PagePayload& p);
+    void onTrim (const kd::PagePayload& p);
+    void onExport (const kd::PagePayload& p);
     void onNewSessionAsk (const kd::PagePayload& p);
     void onSessionName (const kd::PagePayload& p);
     void onSaveAsName (const kd::PagePayload& p);
@@ -121,50 +143,68 @@ private:
     void pushTip (const juce::String& which);
     void pushPresets() { presets.pushPresets(); }
     void pushKeymap() { keyMaps.pushKeymap(); }
-    void resendHistory() {}     // undo history: forget the last sent key, then push
-    void pushSessionState() {}  // sessions: kdSessions, kdSession, kdWave when there is a shell
-    juce::String freshSessionName() const; // the shell's suggested new name
-    juce::String sessionNameNow() const;   // the shell's session name
+    void resendHistory();
+    void pushSessionState(); // kdSessions, kdSession, kdWave, with a shell
+    void pushSessions();
+    void pushSession();
+    void pushWave();
+    juce::String freshSessionName() const;
+    juce::String sessionNameNow() const;
+
+    // App: imports a chosen file into the session and tells the page.
+    void doImport (const juce::File& file);
+    // A warning box with one "OK", not waited for.
+    kd::Warn warnBox() const;
 
     // Construction and destruction steps that later parts of the editor fill.
     void setUpCommands();        // app: commands, keys, menu bar
     void installMenuBar();       // app: on the window that holds the editor
-    void startUpdateCheck() {}   // update check
-    void historyReset() {}       // undo history
+    void startUpdateCheck();
+    void historyReset() { history.historyReset(); }
     void tearDownCommands();     // app: menu bar and commands
     void storeMenuKeys() {}      // app settings: keeps the menu keys
     juce::String storedTransportKeys() const { return {}; } // app settings: the page's transport key map
     void storeTransportKeys (const juce::String&) {}         // app settings: keeps it
-    void nameHistoryBase (const juce::String&) {}            // undo history: the current entry's base name
-    void historyRecord (const juce::String&, const juce::String&) {} // undo history: one step
+    void nameHistoryBase (const juce::String& name) { history.setCurrentBaseName (name); }
+    void historyRecord (const juce::String& label, const juce::String& base) { history.historyRecord (label, base); }
     kd::commands::State commandState() const;
     std::map<juce::CommandID, std::function<void()>> commandActions();
-    void closeSettingsWindow() {} // settings window
-    void writeLastBackup() {}    // sessions: last backup of a dirty session
-    void checkBounds (const kd::PagePayload&) {} // window law from the page's measured size
-    void openSettingsWindow() {} // settings window (app)
-    void openManual() {}         // the manual, written out and opened
-    void commandStatusChanged();   // app: the command manager re-reads the commands' state
-    void foldZeroParams() {}     // undo history: open the fold window, fold park and offset into the entry
+    void closeSettingsWindow();
+    void writeLastBackup();
+    void checkBounds (const kd::PagePayload& p);
+    void setWindowPct (int pct);
+    void openSettingsWindow();
+    void openManual();
+    void sendReport();
+    // App: the close button and Quit run the unsaved-changes prompt first.
+    void setUpCloseGuard();
+    void commandStatusChanged(); // app: the command manager re-reads the commands' state
+    void foldZeroParams() { history.openFoldWindow(); }
 
     // Timer steps that later parts of the editor fill.
-    void showUpdateBanner() {}   // update check: kdUpdate once per page
-    void historyTick() {}        // undo history: the fold window, then the auto-record
-    void addDownloadProgress (juce::var&) {} // update check: "dl"
-    void sessionTick (juce::var&) {} // app with a session shell: menus, edited mark, close guard,
-                                     // transport keys, bounce end, autosave
+    void showUpdateBanner();
+    void historyTick();
+    void addDownloadProgress (juce::var& meters);
+    void sessionTick (juce::var& meters);
 
     ChainProcessor& processorRef;
     std::unique_ptr<kd::PageTransport> transport;
-    std::unique_ptr<kd::EditorServices> services;
+    // Shared with the update worker's posted folder reveal, which may run after the editor is gone.
+    std::shared_ptr<kd::EditorServices> services;
     kd::PageLink link;
     kd::SessionFlows flows;
     kd::HostGestures gestures;
     kd::Preferences prefs;
+    kd::RigHistoryEvents history;
     bool pageEditing = false;  // a text field of the page has the focus
     int windowPct = 100;
+    KDRackConstrainer rackConstrainer;
+    juce::Component::SafePointer<juce::DialogWindow> settingsWindow;
     float lastVariSpeed = -1.0f;
     int lastAutoChaseCount = 0, inspectTicks = 0;
+    kd::SessionTimer sessionTimer;
+    int autosaveSec = 60, backupKeep = 10;
+    kd::UpdateCheck updateCheck;
     bool updateBannerSent = false;
     bool pageLoadRequested = false;
 

@@ -46,7 +46,9 @@ TEST_P (Handshake, SendsTheStateInOrderEveryTimeThePageIsReady)
     rig.page ("kdReady");
     rig.page ("kdReady");
 
-    const juce::StringArray once { "kdInit", "kdBase", "kdPresets", "kdKeymap", "kdWindowPct", "kdPrefs" };
+    juce::StringArray once { "kdInit", "kdBase", "kdPresets", "kdKeymap", "kdHistory", "kdWindowPct", "kdPrefs" };
+    if (GetParam() == Deliverable::app)
+        once.addArray ({ "kdSessions", "kdSession", "kdWave" });
     juce::StringArray twice (once);
     twice.addArray (once);
     EXPECT_EQ (rig.names(), twice);
@@ -56,8 +58,9 @@ TEST_P (Handshake, SendsTheStateInOrderEveryTimeThePageIsReady)
     EXPECT_EQ (static_cast<bool> (init["_standalone"]), GetParam() == Deliverable::app);
     EXPECT_EQ (init["_version"].toString(), "0.3.82");
     EXPECT_EQ (rig.sent[1].payload["_preset"].toString(), "* Default");
-    EXPECT_EQ (static_cast<int> (rig.sent[4].payload["pct"]), 100);
-    EXPECT_TRUE (static_cast<bool> (rig.sent[5].payload["helpOn"]));
+    EXPECT_FALSE (static_cast<bool> (rig.sent[4].payload["undo"]));
+    EXPECT_EQ (static_cast<int> (rig.sent[5].payload["pct"]), 100);
+    EXPECT_TRUE (static_cast<bool> (rig.sent[6].payload["helpOn"]));
 }
 
 TEST_P (Handshake, EndsOpenGesturesAndForgetsTheHover)
@@ -113,7 +116,7 @@ TEST (SendingRules, PanelsAskedForBeforeReadyFollowTheHandshakeOnceEachInOrder)
 
     rig.page ("kdReady");
     rig.page ("kdReady");
-    const juce::StringArray handshake { "kdInit", "kdBase", "kdPresets", "kdKeymap", "kdWindowPct", "kdPrefs" };
+    const juce::StringArray handshake { "kdInit", "kdBase", "kdPresets", "kdKeymap", "kdHistory", "kdWindowPct", "kdPrefs", "kdSessions", "kdSession", "kdWave" };
     juce::StringArray expected (handshake);
     expected.addArray ({ "kdPrintOpen", "kdSessionsOpen", "kdKeysOpen", "kdNewSession", "kdSaveAsOpen" });
     expected.addArray (handshake);

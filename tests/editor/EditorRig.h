@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorSettings.h"
 #include "editor/WebRackEditor.h"
 #include "processor/ChainProcessor.h"
 #include "TempHome.h"
@@ -75,6 +76,8 @@ struct Rig
 {
     explicit Rig (Deliverable d = Deliverable::plugin, bool openEditor = true)
     {
+        // Nothing listens there: the editor's update check fails at once and reaches no network.
+        kd::EditorSettings::write ("kdUpdateBase", "http://127.0.0.1:9");
         juce::AudioProcessor::setTypeOfNextNewPlugin (d == Deliverable::app ? juce::AudioProcessor::wrapperType_Standalone
                                                                             : juce::AudioProcessor::wrapperType_Undefined);
         processor = std::make_unique<ChainProcessor>();
@@ -104,6 +107,15 @@ struct Rig
     void page (const juce::String& name, const juce::var& payload = juce::var (new juce::DynamicObject()))
     {
         editor->dispatchPageEvent (name, payload);
+    }
+
+    // The payload of the last `name` sent, or void.
+    juce::var last (const char* name) const
+    {
+        for (auto s = sent.rbegin(); s != sent.rend(); ++s)
+            if (s->name == name)
+                return s->payload;
+        return {};
     }
 
     juce::StringArray names() const

@@ -180,6 +180,7 @@ TEST (Preferences, StoredInTheSettingsFileAndSentBack)
 TEST (Preferences, AnUnwritableFileLeavesTheMemberTheTruth)
 {
     Rig rig;
+    ASSERT_TRUE (kd::EditorSettings::file().deleteFile()); // the rig's update base, already read
     ASSERT_TRUE (kd::EditorSettings::file().createDirectory());
     rig.page ("kdReady");
     rig.sent.clear();

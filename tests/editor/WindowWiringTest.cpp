@@ -1,0 +1,62 @@
+#include "EditorRig.h"
+#include "common/UserFolders.h"
+#include "editor/EditorSettings.h"
+
+#include <cmath>
+
+using namespace editorrig;
+
+TEST (WindowWiring, ThePagesPercentageIsClampedStoredConfirmedAndSizesTheWindow)
+{
+    struct Case
+    {
+        juce::var pct;
+        int stored, width;
+    };
+    const Case cases[] = { { 50, 50, 900 }, { 125, 125, 1900 }, { 500, 200, 2280 }, { juce::var(), 100, 1520 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pct.toString());
+        Rig rig;
+        rig.page ("kdReady");
+        rig.sent.clear();
+        rig.page ("kdSetWindowPct", c.pct.isVoid() ? object ({}) : object ({ { "pct", c.pct } }));
+        EXPECT_EQ (rig.names(), juce::StringArray ({ "kdWindowPct" }));
+        EXPECT_EQ (static_cast<int> (rig.sent[0].payload["pct"]), c.stored);
+        EXPECT_EQ (kd::EditorSettings::readInt ("kdWindowPct", -1), c.stored);
+        EXPECT_EQ (rig.editor->getWidth(), c.width);
+        EXPECT_EQ (rig.editor->getHeight(), (int) std::ceil (c.width * 632.0 / 1900.0) + 30);
+    }
+}
+
+TEST (WindowWiring, ThePagesMeasuresSetTheWindowLaw)
+{
+    Rig rig (Deliverable::app);
+    rig.page ("kdFit", object ({ { "natW", 1900.0 }, { "natH", 700.0 }, { "chromeH", 40 } }));
+    EXPECT_EQ (rig.editor->getWidth(), 1520);
+    EXPECT_EQ (rig.editor->getHeight(), (int) std::ceil (1520 * 700.0 / 1900.0) + 40);
+}
+
+TEST (WindowWiring, TheManualIsWrittenToThePrivateCacheAndOpened)
+{
+    Rig rig;
+    rig.page ("kdOpenManual");
+    const auto manual = kd::folders::cache().getChildFile ("Ostrel/KELDRA-manual.html");
+    EXPECT_TRUE (manual.existsAsFile());
+    EXPECT_EQ (rig.services->opened, juce::StringArray { manual.getFullPathName() });
+}
+
+TEST (WindowWiring, TheReportOpensAMailDraftThroughTheServices)
+{
+    Rig rig;
+    rig.page ("kdSendReport");
+    ASSERT_FALSE (rig.services->opened.isEmpty());
+    EXPECT_TRUE (rig.services->opened[0].startsWith ("mailto:"));
+}
+
+TEST (WindowWiring, ThePlugInOpensNoSettingsWindow)
+{
+    Rig rig;
+    rig.page ("kdOpenSettings");
+    EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+}
