@@ -508,6 +508,7 @@ std::map<juce::CommandID, std::function<void()>> WebRackEditor::commandActions()
         { minimize, [window] { if (auto* w = window()) w->setMinimised (true); } },
         { bringAllToFront, [window] { if (auto* w = window()) w->toFront (true); } },
     };
+}
 
 void WebRackEditor::pushSessionState()
 {
