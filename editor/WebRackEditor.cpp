@@ -15,6 +15,7 @@
 #include "common/UserFolders.h"
 #include "processor/ChainProcessor.h"
 #include "shell/Bounce.h"
+#include "shell/SessionNames.h"
 #include "shell/SessionPayloads.h"
 #include "shell/StandaloneShell.h"
 
@@ -114,7 +115,7 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
       commandManager (isApp (owner) ? std::make_unique<juce::ApplicationCommandManager>() : nullptr),
       commands (owner, *services,
                 { [this] { return commandState(); }, [this] (kd::PagePanel panel) { requestPanel (panel); },
-                  [this] { pushInit(); }, [this] { commandStatusChanged(); }, {}, commandActions() }),
+                  [this] { pushInit(); }, [this] { commandStatusChanged(); }, sessionCommands(), commandActions() }),
       presets (owner, { [this] (const juce::String& n, const juce::var& v) { link.send (n, v); }, [this] { pushInit(); }, [this] { pushBase(); } },
                { [this] (const juce::String& name) { nameHistoryBase (name); },
                  [this] (const juce::String& label, const juce::String& base) { historyRecord (label, base); } }),
@@ -256,6 +257,7 @@ void WebRackEditor::tick()
 
     kd::Log::get().drain();
     showUpdateBanner();
+    updatePrompt.tick (updateCheck);
 
     if (const int count = processorRef.readouts.autoChaseCount.load(); count != lastAutoChaseCount)
     {
@@ -492,6 +494,15 @@ kd::commands::State WebRackEditor::commandState() const
         const auto* parameter = processorRef.apvts.getParameter (id);
         return parameter != nullptr && parameter->getValue() > 0.5f;
     };
+    if (const auto* shell = processorRef.shell.get())
+    {
+        s.named = shell->sessionName.isNotEmpty();
+        s.fileSaved = flows.canRevert();
+        s.audioLoaded = shell->audioPath.isNotEmpty();
+        s.bouncing = shell->exporting.load();
+    }
+    s.canUndo = history.canUndo();
+    s.canRedo = history.canRedo();
     s.live = above ("live");
     s.autochase = above ("autochase");
     s.autozero = above ("autozero");
@@ -507,6 +518,33 @@ std::map<juce::CommandID, std::function<void()>> WebRackEditor::commandActions()
         { manual, [this] { openManual(); } },
         { minimize, [window] { if (auto* w = window()) w->setMinimised (true); } },
         { bringAllToFront, [window] { if (auto* w = window()) w->toFront (true); } },
+        { checkForUpdates, [this] { updateBannerSent = false; updatePrompt.checkNow (updateCheck); } },
+        { newSession, [this] { flows.askNewSession(); } },
+        { openSession, [this] { flows.askOpenSession(); } },
+        { saveAs, [this] { flows.doSaveAs(); } },
+        { importAudio, [this] { onImport (kd::PagePayload (juce::var (new juce::DynamicObject()))); } },
+        { undo, [this] { history.stepBack(); } },
+        { redo, [this] { history.stepForward(); } },
+        { cut, [this] { history.rigCut(); } },
+        { copy, [this] { history.copyRig(); } },
+        { paste, [this] { history.pasteRig(); } },
+        { kd::commands::sendReport, [this] { sendReport(); } },
+        { size100, [this] { setWindowPct (100); } },
+        { size90, [this] { setWindowPct (90); } },
+        { size75, [this] { setWindowPct (75); } },
+        { size60, [this] { setWindowPct (60); } },
+    };
+}
+
+kd::EditorCommands::Session WebRackEditor::sessionCommands()
+{
+    const auto shell = [this] { return processorRef.shell.get(); };
+    return {
+        [shell] { return shell() != nullptr ? StandaloneShell::displayName (shell()->sessionFolder, shell()->sessionName) : juce::String(); },
+        [shell] { return shell() != nullptr ? kd::session::legalName (shell()->sessionFolder) + "/" + kd::session::legalName (shell()->sessionName) : juce::String(); },
+        [this] { flows.saveCommand(); },
+        [this] { flows.doSaveAs(); },
+        [this] (const juce::String& key) { flows.doSessionLoad (key); },
     };
 }
 

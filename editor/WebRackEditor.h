@@ -13,6 +13,7 @@
 #include "Preferences.h"
 #include "RigHistoryEvents.h"
 #include "UpdateCheck.h"
+#include "UpdatePrompt.h"
 #include "shell/AudioImport.h"
 #include "shell/SessionTimer.h"
 #include "SessionFlows.h"
@@ -169,6 +170,7 @@ private:
     void historyRecord (const juce::String& label, const juce::String& base) { history.historyRecord (label, base); }
     kd::commands::State commandState() const;
     std::map<juce::CommandID, std::function<void()>> commandActions();
+    kd::EditorCommands::Session sessionCommands();
     void closeSettingsWindow();
     void writeLastBackup();
     void checkBounds (const kd::PagePayload& p);
@@ -212,6 +214,7 @@ private:
     kd::EditorCommands commands;
     kd::PresetEvents presets;
     kd::KeyMapEvents keyMaps;
+    kd::UpdatePrompt updatePrompt { *services };
     std::unique_ptr<KDMenuBar> menuBar; // app only
     juce::Component::SafePointer<juce::DocumentWindow> menuWindow; // where the menu bar is installed
 
