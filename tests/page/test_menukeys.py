@@ -37,6 +37,7 @@ class MenuKeys(PageCase):
 
     def test_a_field_keeps_the_edit_keys_only(self):
         self.init(_standalone=True)
+        self.r.emit("kdSession", {"name": "Take"})  # a named session: the front door is closed
         self.r.x_click(*self.r.center("#presetName"))
         self.r.clear_sent()
         self.assertEqual(self.press("z", "Control_L"), [])
