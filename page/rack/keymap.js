@@ -84,6 +84,7 @@ const K = (KD.keys = {
   json: () => JSON.stringify(K.map),
   send: () => KD.emit("kdKeymapSet", { json: K.json() }),
   quickRow: () => K.menu.find((r) => r.name === QUICK_KEYS) || null,
+  // The panel's key follows the Quick Keys row once the editor has sent it.
   readPanel() {
     const q = K.quickRow();
     K.panel = q ? q.combo : PANEL_DEFAULT;

@@ -61,7 +61,9 @@ const build = () => {
 KD.keysShown = () => panel.classList.contains("on");
 KD.keysOpen = () => {
   if (!KD.standalone) return;
-  if (KD.editing()) document.activeElement.blur();
+  // The keys belong to the panel now, not to a field or a dialog's choice list.
+  const focused = document.activeElement;
+  if (focused && focused !== document.body && focused.blur) focused.blur();
   arm = null;
   clash = null;
   build();
