@@ -5,7 +5,9 @@
 # typed there are saved at once, and a buffer size chosen there reopens the device; the window
 # manager's close quits through the unsaved-changes guard and leaves the processor state, the
 # device setup and the input switch in the file. Run two: the key still opens the window, which
-# shows the stored backups and buffer size. Run it under with-display.sh.
+# shows the stored backups and buffer size. Run three: a new session imports a 48 kHz file, the
+# device moves from 44.1 to 48 kHz, and a quit through the unsaved-changes box keeps that rate.
+# Run it under with-display.sh.
 # Usage: app-settings.sh APP [SCREENSHOT-DIRECTORY]
 set -uo pipefail
 app="$1" shots="${2:-}"
@@ -38,10 +40,11 @@ waitFor() { # what, test...
 }
 value() { grep -o "<VALUE name=\"$1\" val=\"[^\"]*\"" "$settings" | sed 's/.*val="\([^"]*\)"/\1/'; }
 
-# The window that the window manager framed is ours (the web view's carries the name too).
+# The window that the window manager framed is ours (the web view's carries the name too); a
+# dirty session adds a dot to its name.
 framedWindow() {
   local top=0 framed="" t
-  for id in $(xdotool search --name '^KELDRA$' 2>/dev/null); do
+  for id in $(xdotool search --name '^KELDRA( •)?$' 2>/dev/null); do
     t="$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\),.*/\1/p')"
     [ -n "$t" ] && [ "$t" -gt "$top" ] && top="$t" framed="$id"
   done
@@ -120,4 +123,44 @@ quit
 [ "$(value kdBackupKeep)" = 25 ] || fail "the backups kept did not survive"
 grep -q 'commandId="4b440003"' "$settings" || fail "the stored menu key did not survive"
 grep -q 'audioDeviceBufferSize="576"' "$settings" || fail "the device setup did not survive"
-echo "PASS: a stored menu key opens the settings window in both runs; the settings window's values, the state, the device setup and the input switch are kept"
+grep -q 'audioDeviceRate="44100' "$settings" || fail "the device does not run at its default 44.1 kHz"
+
+# Run three: a new session imports a 48 kHz file, which moves the device to 48 kHz; the close
+# asks about the unsaved session, and Save quits.
+/usr/bin/python3 - "$HOME/tone-48k.wav" <<'PY'
+import math, struct, sys, wave
+w = wave.open(sys.argv[1], "wb")
+w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000)
+w.writeframes(b"".join(struct.pack("<hh", int(8000 * math.sin(i * 0.05)), 0) for i in range(4800)))
+w.close()
+PY
+session="$HOME/Music/KELDRA/Sessions/Take 1"
+start
+xdotool key ctrl+n
+sleep 1
+xdotool type --delay 30 "Take 1"
+xdotool key Return
+waitFor "no new session" test -f "$session/Take 1.kdsession"
+xdotool key ctrl+i
+waitFor "Ctrl+I did not open the import chooser" shown "Import audio"
+chooser="$(xdotool search --onlyvisible --name '^Import audio$' | head -n 1)"
+eval "$(xdotool getwindowgeometry --shell "$chooser")"
+# The chooser's file field, above its buttons: the path moves it to the folder, then opens.
+xdotool mousemove --window "$chooser" $((WIDTH / 2)) $((HEIGHT - 63)) click 1
+xdotool type --delay 20 "$HOME/tone-48k.wav"
+xdotool key Return
+sleep 0.5
+xdotool key Return
+waitFor "the file was not imported" test -f "$session/Imports/tone-48k.wav"
+wmctrl -i -c "$(framedWindow)" || fail "wmctrl could not close the window"
+sleep 1.5
+kill -0 "$pid" 2>/dev/null || fail "the app quit without asking about the unsaved session"
+xdotool key Return
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "Save in the unsaved-changes box did not quit"
+wait "$pid" || fail "the app ended with $?"
+pid=""
+grep -q 'tone-48k.wav' "$session/Take 1.kdsession" || fail "the session was not saved before the quit"
+grep -q 'name="filterState"' "$settings" || fail "no processor state after the quit"
+grep -q 'audioDeviceRate="48000' "$settings" || fail "the device did not move to the imported file's rate"
+echo "PASS: a stored menu key opens the settings window in both runs; the settings window's values, the state, the device setup and the input switch are kept; an import moves the device to the file's rate, kept after a quit through the unsaved-changes box"
