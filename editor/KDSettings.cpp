@@ -1,5 +1,7 @@
 #include "KDSettings.h"
 
+#include "shell/AppHolder.h"
+
 namespace
 {
 struct AutosaveChoice
@@ -52,7 +54,8 @@ KDSettings::KDSettings (Callback callbackToUse, int autosaveSeconds, int backups
 
     autosaveBox.onChange = [this] { push(); };
     backupsField.onTextChange = [this] { push(); };
-    // The device boxes are served by the app's device code.
+    for (auto* box : { &outputBox, &rateBox, &bufferBox })
+        box->onChange = [this] { applyDevice(); };
 }
 
 KDSettings::~KDSettings() = default;
@@ -94,6 +97,74 @@ void KDSettings::push()
         callback (seconds, backups);
 }
 
+void KDSettings::refreshDevice()
+{
+    for (auto* box : { &outputBox, &rateBox, &bufferBox })
+        box->clear (juce::dontSendNotification);
+
+    if (auto* devices = kd::app::deviceManager())
+    {
+        const auto setup = devices->getAudioDeviceSetup();
+        if (auto* type = devices->getCurrentDeviceTypeObject())
+        {
+            const auto names = type->getDeviceNames (false);
+            for (int i = 0; i < names.size(); ++i)
+                if (names[i].isNotEmpty())
+                    outputBox.addItem (names[i], i + 1);
+            if (const int at = names.indexOf (setup.outputDeviceName); at >= 0 && names[at].isNotEmpty())
+                outputBox.setSelectedId (at + 1, juce::dontSendNotification);
+        }
+
+        if (auto* device = devices->getCurrentAudioDevice())
+        {
+            const auto rates = device->getAvailableSampleRates();
+            for (int i = 0; i < rates.size(); ++i)
+            {
+                rateBox.addItem (juce::String (rates[i]) + " Hz", i + 1);
+                if (juce::approximatelyEqual (rates[i], device->getCurrentSampleRate()))
+                    rateBox.setSelectedId (i + 1, juce::dontSendNotification);
+            }
+            const auto sizes = device->getAvailableBufferSizes();
+            for (int i = 0; i < sizes.size(); ++i)
+            {
+                bufferBox.addItem (juce::String (sizes[i]) + " samples", i + 1);
+                if (sizes[i] == device->getCurrentBufferSizeSamples())
+                    bufferBox.setSelectedId (i + 1, juce::dontSendNotification);
+            }
+        }
+    }
+    busy = false;
+}
+
+void KDSettings::applyDevice()
+{
+    auto* devices = kd::app::deviceManager();
+    if (busy || devices == nullptr)
+        return;
+
+    auto setup = devices->getAudioDeviceSetup();
+    if (outputBox.getSelectedId() != 0)
+        setup.outputDeviceName = outputBox.getText();
+    if (auto* device = devices->getCurrentAudioDevice())
+    {
+        const auto rates = device->getAvailableSampleRates();
+        if (const int i = rateBox.getSelectedId() - 1; i >= 0 && i < rates.size())
+            setup.sampleRate = rates[i];
+        const auto sizes = device->getAvailableBufferSizes();
+        if (const int i = bufferBox.getSelectedId() - 1; i >= 0 && i < sizes.size())
+            setup.bufferSize = sizes[i];
+    }
+    // A setup the device refuses leaves it as the manager chooses: the refresh shows that.
+    devices->setAudioDeviceSetup (setup, true);
+
+    busy = true;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KDSettings> (this)]
+    {
+        if (safe != nullptr)
+            safe->refreshDevice();
+    });
+}
+
 namespace kd
 {
 void openSettingsWindow (juce::Component::SafePointer<juce::DialogWindow>& window, KDSettings::Callback callback,
@@ -106,6 +177,7 @@ void openSettingsWindow (juce::Component::SafePointer<juce::DialogWindow>& windo
     }
 
     auto content = std::make_unique<KDSettings> (std::move (callback), autosaveSeconds, backupsKept);
+    content->refreshDevice();
     content->setSize (KDSettings::width, KDSettings::height);
 
     juce::DialogWindow::LaunchOptions options;

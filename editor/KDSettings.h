@@ -5,7 +5,7 @@
 #include <functional>
 
 // The app's "KELDRA Settings" window content: the audio output device, sample rate and buffer
-// size (filled by the app's device code), how often a session is backed up and how many backups
+// size (app only, through the wrapper's device manager), how often a session is backed up and how many backups
 // are kept. It reports the last two through its callback on every change, never on opening.
 class KDSettings final : public juce::Component
 {
@@ -25,6 +25,12 @@ public:
     // Reports the current choices through the callback.
     void push();
 
+    // App: fills the device boxes from the audio device as it runs now, and clears the busy flag.
+    void refreshDevice();
+    // App: applies the device boxes to the audio device, then refreshes them once it has settled;
+    // does nothing while a change is still being applied.
+    void applyDevice();
+
     // The autosave item shown for a stored interval: an interval not in the list shows the first.
     static int autosaveItemFor (int seconds);
     static int secondsForItem (int itemId);
@@ -37,7 +43,7 @@ public:
     juce::ComboBox outputBox, rateBox, bufferBox, autosaveBox;
     juce::TextEditor backupsField;
 
-    // Set by the app's device code while a device change is being applied.
+    // Set from a device change until the boxes have been refilled.
     bool busy = false;
 
 private:

@@ -14,6 +14,8 @@
 #include "common/Log.h"
 #include "common/UserFolders.h"
 #include "processor/ChainProcessor.h"
+#include "shell/AppHolder.h"
+#include "shell/AppSettings.h"
 #include "shell/Bounce.h"
 #include "shell/SessionNames.h"
 #include "shell/SessionPayloads.h"
@@ -129,6 +131,14 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
                  } })
 {
     const bool app = isApp (processorRef);
+    if (app && kd::app::hasHolder())
+    {
+        // The processor plays the device's input, and the sessions keep as the app last chose.
+        kd::app::unmuteInput();
+        const auto kept = kd::app::readSessionKeeping();
+        autosaveSec = kept.autosaveSec;
+        backupKeep = kept.backupKeep;
+    }
     if (app)
         setUpCommands();
     startUpdateCheck();
@@ -328,6 +338,8 @@ void WebRackEditor::onOpenSettings (const kd::PagePayload&)
 {
     if (isApp (processorRef))
         openSettingsWindow();
+    else
+        kd::app::showWrapperAudioSettings(); // a standalone wrapper of another kind: its own dialog
 }
 
 void WebRackEditor::onOpenManual (const kd::PagePayload&) { openManual(); }
@@ -446,6 +458,7 @@ void WebRackEditor::setUpCommands()
 {
     commandManager->registerAllCommandsForTarget (this);
     commandManager->setFirstCommandTarget (this);
+    kd::app::restoreMenuKeys (*commandManager->getKeyMappings());
     menuBar = std::make_unique<KDMenuBar> (*commandManager);
 }
 
@@ -466,6 +479,16 @@ void WebRackEditor::tearDownCommands()
         menuWindow->setMenuBar (nullptr);
     menuBar.reset();
 }
+
+void WebRackEditor::storeMenuKeys()
+{
+    if (commandManager != nullptr)
+        kd::app::storeMenuKeys (*commandManager->getKeyMappings());
+}
+
+juce::String WebRackEditor::storedTransportKeys() const { return kd::app::storedKeymap(); }
+
+void WebRackEditor::storeTransportKeys (const juce::String& json) { kd::app::kdStandaloneSetKeymap (json); }
 
 void WebRackEditor::commandStatusChanged()
 {
@@ -719,6 +742,7 @@ void WebRackEditor::openSettingsWindow()
                                     safe->autosaveSec = seconds;
                                     safe->backupKeep = kept;
                                 }
+                                kd::app::storeSessionKeeping ({ seconds, kept });
                             },
                             autosaveSec, backupKeep);
 }

@@ -163,9 +163,9 @@ private:
     void startUpdateCheck();
     void historyReset() { history.historyReset(); }
     void tearDownCommands();     // app: menu bar and commands
-    void storeMenuKeys() {}      // app settings: keeps the menu keys
-    juce::String storedTransportKeys() const { return {}; } // app settings: the page's transport key map
-    void storeTransportKeys (const juce::String&) {}         // app settings: keeps it
+    void storeMenuKeys();                      // app settings: keeps the menu keys
+    juce::String storedTransportKeys() const;  // app settings: the page's transport key map
+    void storeTransportKeys (const juce::String& json); // app settings: keeps it
     void nameHistoryBase (const juce::String& name) { history.setCurrentBaseName (name); }
     void historyRecord (const juce::String& label, const juce::String& base) { history.historyRecord (label, base); }
     kd::commands::State commandState() const;

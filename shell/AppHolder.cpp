@@ -19,4 +19,31 @@ juce::PropertySet* settings()
     auto* holder = juce::StandalonePluginHolder::getInstance();
     return holder != nullptr ? holder->settings.get() : nullptr;
 }
+
+void saveSettingsIfNeeded()
+{
+    if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings()))
+        file->saveIfNeeded();
+}
+
+void unmuteInput()
+{
+    if (auto* holder = juce::StandalonePluginHolder::getInstance())
+        holder->getMuteInputValue() = false;
+}
+
+juce::AudioDeviceManager* deviceManager()
+{
+    auto* holder = juce::StandalonePluginHolder::getInstance();
+    return holder != nullptr ? &holder->deviceManager : nullptr;
+}
+
+bool showWrapperAudioSettings()
+{
+    auto* holder = juce::StandalonePluginHolder::getInstance();
+    if (holder == nullptr)
+        return false;
+    holder->showAudioSettingsDialog();
+    return true;
+}
 } // namespace kd::app

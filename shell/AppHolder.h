@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 // The app's side of the framework's standalone wrapper, reached through its holder. The holder
@@ -14,4 +15,16 @@ void saveProcessorState();
 
 // The wrapper's settings file, or null without a holder or without settings.
 juce::PropertySet* settings();
+
+// Writes the wrapper's settings file when a key changed since it was last written.
+void saveSettingsIfNeeded();
+
+// Lets the processor hear the audio device's input (the wrapper mutes it by default).
+void unmuteInput();
+
+// The wrapper's audio device manager, or null without a holder.
+juce::AudioDeviceManager* deviceManager();
+
+// The wrapper's own audio settings dialog; false without a holder.
+bool showWrapperAudioSettings();
 } // namespace kd::app

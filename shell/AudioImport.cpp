@@ -1,5 +1,6 @@
 #include "AudioImport.h"
 
+#include "AppHolder.h"
 #include "ScopedSuspend.h"
 #include "SessionNames.h"
 #include "StandaloneShell.h"
@@ -50,6 +51,23 @@ namespace
         if (warn)
             warn ("Import", text);
         return {};
+    }
+
+    // App: the device moves to the file's rate when it runs at another (a rate it refuses leaves
+    // it as the manager chooses); the player then follows the rate the device really runs at.
+    double playbackRateFor (double fileRate, const juce::AudioProcessor& processor)
+    {
+        auto* devices = app::deviceManager();
+        if (devices == nullptr)
+            return processor.getSampleRate();
+        if (auto setup = devices->getAudioDeviceSetup(); ! juce::approximatelyEqual (setup.sampleRate, fileRate))
+        {
+            setup.sampleRate = fileRate;
+            devices->setAudioDeviceSetup (setup, true);
+        }
+        auto* device = devices->getCurrentAudioDevice();
+        const double rate = device != nullptr ? device->getCurrentSampleRate() : 0.0;
+        return rate > 0.0 ? rate : processor.getSampleRate();
     }
 
     juce::String tooLongText (juce::int64 length, double readerRate)
@@ -106,13 +124,16 @@ ImportResult importAudio (ChainProcessor& processor, StandaloneShell& shell, con
     // A file the chooser offered that no format reads is told, not ignored.
     if (! isRegularFile (file))
         return refuse (shell, kCouldNotRead, warn);
+    double probedRate = 0.0;
     {
         juce::AudioFormatManager probe;
         probe.registerBasicFormats();
         const std::unique_ptr<juce::AudioFormatReader> reader (probe.createReaderFor (file));
         if (reader == nullptr || ! (reader->sampleRate > 0.0))
             return refuse (shell, kCouldNotRead, warn);
+        probedRate = reader->sampleRate;
     }
+    const double playRate = playbackRateFor (probedRate, processor);
     shell.importProblem = {};
 
     const auto chosen = shell.sessionName.isNotEmpty()
@@ -128,7 +149,6 @@ ImportResult importAudio (ChainProcessor& processor, StandaloneShell& shell, con
     // Decoded into fresh buffers while the old audio plays on; only a whole read is swapped in.
     const int length = (int) reader->lengthInSamples;
     const double fileRate = reader->sampleRate;
-    const double playRate = processor.getSampleRate();
     juce::AudioBuffer<float> decoded, playCopy;
     juce::String overview;
     try

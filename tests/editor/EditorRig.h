@@ -69,6 +69,15 @@ public:
     juce::StringArray opened;
 };
 
+// The payload of the last `name` in `sent`, or void.
+inline juce::var lastSent (const std::vector<Sent>& sent, const char* name)
+{
+    for (auto s = sent.rbegin(); s != sent.rend(); ++s)
+        if (s->name == name)
+            return s->payload;
+    return {};
+}
+
 enum class Deliverable { plugin, app };
 
 // A processor and its editor on the recording transport, in a temporary HOME.
@@ -110,13 +119,7 @@ struct Rig
     }
 
     // The payload of the last `name` sent, or void.
-    juce::var last (const char* name) const
-    {
-        for (auto s = sent.rbegin(); s != sent.rend(); ++s)
-            if (s->name == name)
-                return s->payload;
-        return {};
-    }
+    juce::var last (const char* name) const { return lastSent (sent, name); }
 
     juce::StringArray names() const
     {
