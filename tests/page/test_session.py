@@ -249,7 +249,7 @@ class BarFit(AppCase):
     whole, inside the bar and clear of the others, and nothing moving while the counter runs or a
     print's chip comes and goes."""
     # The app's editor widths with the heights the window law gives them.
-    SIZES = ((900, 405), (1000, 438), (1140, 485), (1520, 611))
+    SIZES = ((900, 405), (1000, 438), (1140, 485), (1200, 505), (1520, 611))
 
     def items(self):
         """Id (or class) and rectangle of every shown bar item: the bar's children, with the session
@@ -317,8 +317,8 @@ class BarFit(AppCase):
         """The legend, the rig clipboard and then undo and redo step aside, in that order, and
         come back; the plug-in's bar holds them all at its narrowest."""
         optional = ("bleg tx", "kdUndo", "kdRedo", "kdRigCopy", "kdRigPaste")
-        want = {900: (), 1000: ("kdUndo", "kdRedo"), 1140: ("kdUndo", "kdRedo", "kdRigCopy", "kdRigPaste"),
-                1520: optional}
+        want = {900: (), 1000: ("kdUndo", "kdRedo"), 1140: ("kdUndo", "kdRedo"),
+                1200: ("kdUndo", "kdRedo", "kdRigCopy", "kdRigPaste"), 1520: optional}
         for w, h in self.SIZES:
             with self.subTest(width=w):
                 self.r.resize(w, h)
