@@ -31,7 +31,6 @@ bool EditorCommands::perform (juce::CommandID id)
     {
         case about: aboutBox(); return true;
         case save: saveCommand(); return true;
-        case revert: revertCommand(); return true;
         case sessions: hooks.requestPanel (PagePanel::sessions); return true;
         case bounceFile: case bounceWindow: hooks.requestPanel (PagePanel::print); return true;
         case quickKeys: hooks.requestPanel (PagePanel::keys); return true;
@@ -75,26 +74,6 @@ void EditorCommands::saveCommand()
     }
     if (hooks.session.saveInPlace)
         hooks.session.saveInPlace();
-}
-
-void EditorCommands::revertCommand()
-{
-    const auto s = hooks.state ? hooks.state() : commands::State {};
-    if (! s.fileSaved || ! hooks.session.key || ! hooks.session.displayName)
-        return;
-    EditorServices::MessageBox box;
-    box.icon = juce::MessageBoxIconType::QuestionIcon;
-    box.title = "Revert to Saved";
-    box.text = "Go back to the last saved state of \"" + hooks.session.displayName()
-               + "\"?\n\nEverything since that save is lost.";
-    box.buttons.add ("Revert");
-    box.buttons.add ("Cancel");
-    // The box may outlive the editor: answer only while this object exists.
-    services.showMessageBox (box, [self = juce::WeakReference<EditorCommands> (this), key = hooks.session.key()] (int answer)
-    {
-        if (answer == 0 && self != nullptr && self->hooks.session.load)
-            self->hooks.session.load (key);
-    });
 }
 
 juce::String EditorCommands::aboutText (const juce::String& webAddress, const juce::String& supportAddress)

@@ -11,19 +11,16 @@ class ChainProcessor;
 
 namespace kd
 {
-// Carries the 30 commands out. The toggles, the page panels, the About box, Save's choice and the
-// Revert box live here; what belongs to other parts of the editor (session flows, the history,
+// Carries the 30 commands out. The toggles, the page panels, the About box and Save's choice live
+// here; what belongs to other parts of the editor (session flows, Revert among them, the history,
 // the window) arrives as actions keyed by command id. Message thread only.
 class EditorCommands
 {
 public:
     struct Session
     {
-        // The session's display name, and its key (legal folder and file names joined by "/").
-        std::function<juce::String()> displayName, key;
         std::function<void()> saveInPlace;
         std::function<void()> askForName; // the Save As sheet, with no follow-up action
-        std::function<void (const juce::String& key)> load;
     };
 
     struct Hooks
@@ -51,13 +48,10 @@ public:
 private:
     void toggle (const char* parameterId);
     void saveCommand();
-    void revertCommand();
     void aboutBox();
 
     ChainProcessor& processor;
     EditorServices& services;
     Hooks hooks;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (EditorCommands)
 };
 } // namespace kd

@@ -17,7 +17,6 @@
 #include "shell/AppHolder.h"
 #include "shell/AppSettings.h"
 #include "shell/Bounce.h"
-#include "shell/SessionNames.h"
 #include "shell/SessionPayloads.h"
 #include "shell/StandaloneShell.h"
 
@@ -545,6 +544,7 @@ std::map<juce::CommandID, std::function<void()>> WebRackEditor::commandActions()
         { newSession, [this] { flows.askNewSession(); } },
         { openSession, [this] { flows.askOpenSession(); } },
         { saveAs, [this] { flows.doSaveAs(); } },
+        { revert, [this] { flows.doRevert(); } },
         { importAudio, [this] { onImport (kd::PagePayload (juce::var (new juce::DynamicObject()))); } },
         { undo, [this] { history.stepBack(); } },
         { redo, [this] { history.stepForward(); } },
@@ -561,14 +561,7 @@ std::map<juce::CommandID, std::function<void()>> WebRackEditor::commandActions()
 
 kd::EditorCommands::Session WebRackEditor::sessionCommands()
 {
-    const auto shell = [this] { return processorRef.shell.get(); };
-    return {
-        [shell] { return shell() != nullptr ? StandaloneShell::displayName (shell()->sessionFolder, shell()->sessionName) : juce::String(); },
-        [shell] { return shell() != nullptr ? kd::session::legalName (shell()->sessionFolder) + "/" + kd::session::legalName (shell()->sessionName) : juce::String(); },
-        [this] { flows.saveCommand(); },
-        [this] { flows.doSaveAs(); },
-        [this] (const juce::String& key) { flows.doSessionLoad (key); },
-    };
+    return { [this] { flows.saveCommand(); }, [this] { flows.doSaveAs(); } };
 }
 
 void WebRackEditor::pushSessionState()

@@ -11,5 +11,8 @@ foreach(marker IN LISTS markers)
     file(READ "${IN_DIR}/${name}" text)
     string(REPLACE "${marker}" "${text}" doc "${doc}")
 endforeach()
-file(WRITE "${OUT}.tmp" "${doc}")
+# The document starts with the UTF-8 byte-order mark: the app's web view on Linux reads the page
+# as Windows-1252 despite its meta charset, and the mark is the one signal it honours first.
+string(ASCII 239 187 191 bom)
+file(WRITE "${OUT}.tmp" "${bom}${doc}")
 file(RENAME "${OUT}.tmp" "${OUT}")

@@ -135,10 +135,9 @@ struct CommandRig
         : commands (*processor, services,
                     { [this] { return state; }, [this] (kd::PagePanel p) { panels.add (kd::PageLink::eventFor (p)); },
                       [this] { ++inits; }, [this] { ++changes; },
-                      { [] { return juce::String ("Take 1"); }, [] { return juce::String ("Take_1/Take 1"); },
-                        [this] { calls.add ("save"); }, [this] { calls.add ("ask name"); },
-                        [this] (const juce::String& key) { calls.add ("load " + key); } },
-                      { { cmd::undo, [this] { calls.add ("undo"); } }, { cmd::copy, [this] { calls.add ("copy"); } } } })
+                      { [this] { calls.add ("save"); }, [this] { calls.add ("ask name"); } },
+                      { { cmd::undo, [this] { calls.add ("undo"); } }, { cmd::copy, [this] { calls.add ("copy"); } },
+                        { cmd::revert, [this] { calls.add ("revert"); } } } })
     {
     }
 
@@ -205,25 +204,15 @@ TEST (Commands, SaveAsksForANameWhenTheFileIsGone)
     EXPECT_EQ (rig.calls, juce::StringArray ({ "ask name", "save" }));
 }
 
-TEST (Commands, RevertAsksFirstAndOnlyRevertLoads)
+// The Revert box is the session flows' own: the command hands each press to them, asking nothing itself.
+TEST (Commands, RevertGoesToTheSessionFlows)
 {
     CommandRig rig;
-    rig.commands.perform (cmd::revert);
-    EXPECT_TRUE (rig.services.boxes.empty());
-
     rig.state.named = rig.state.fileSaved = true;
-    rig.commands.perform (cmd::revert);
-    rig.commands.perform (cmd::revert);
-    ASSERT_EQ (rig.services.boxes.size(), 2u);
-    const auto& box = rig.services.boxes[0];
-    EXPECT_EQ (box.icon, juce::MessageBoxIconType::QuestionIcon);
-    EXPECT_EQ (box.title, "Revert to Saved");
-    EXPECT_EQ (box.text, "Go back to the last saved state of \"Take 1\"?\n\nEverything since that save is lost.");
-    EXPECT_EQ (box.buttons, juce::StringArray ({ "Revert", "Cancel" }));
-    rig.services.answers[0] (1);
-    EXPECT_TRUE (rig.calls.isEmpty());
-    rig.services.answers[1] (0);
-    EXPECT_EQ (rig.calls, juce::StringArray ({ "load Take_1/Take 1" }));
+    EXPECT_TRUE (rig.commands.perform (cmd::revert));
+    EXPECT_TRUE (rig.commands.perform (cmd::revert));
+    EXPECT_EQ (rig.calls, juce::StringArray ({ "revert", "revert" }));
+    EXPECT_TRUE (rig.services.boxes.empty());
 }
 
 TEST (Commands, AboutIsAShortBoxWithoutAnIcon)

@@ -73,6 +73,20 @@ TEST (CompiledResources, LookupsAnswerEachNameAndRefuseNullOrUnknown)
     }
 }
 
+// The page's typographic texts (dashes, quotes, the caret) reach the app's web view as written
+// only when the document names its encoding in its first bytes.
+TEST (PageResources, ThePageStartsWithTheUtf8Mark)
+{
+    const auto page = kd::pageResource ("/");
+    ASSERT_TRUE (page.has_value());
+    ASSERT_GT (page->data.size(), 3u);
+    EXPECT_EQ (page->data[0], std::byte { 0xEF });
+    EXPECT_EQ (page->data[1], std::byte { 0xBB });
+    EXPECT_EQ (page->data[2], std::byte { 0xBF });
+    const juce::String text (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (page->data.data()) + 3), 40);
+    EXPECT_TRUE (text.startsWith ("<!doctype html>")) << text;
+}
+
 TEST (PageResources, ServesTheThirteenPathsByExactName)
 {
     struct Case

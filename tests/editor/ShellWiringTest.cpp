@@ -145,3 +145,25 @@ TEST (ShellWiring, ThePlugInHasNoPlayerToDrive)
     rig.editor->tick();
     EXPECT_FALSE (rig.last ("kdMeters").hasProperty ("pos"));
 }
+
+// The File menu's Revert reaches the session flows: their box, and on Revert the saved rig again.
+TEST (ShellWiring, RevertFromTheMenuAsksThenOpensTheSavedSession)
+{
+    LoadedApp app;
+    auto* commands = app.rig.editor->commandManagerIfAny();
+    ASSERT_NE (commands, nullptr);
+    auto* drive = app.rig.processor->apvts.getParameter ("drive");
+    const float saved = drive->getValue();
+    drive->setValueNotifyingHost (saved > 0.5f ? 0.1f : 0.9f);
+    app.rig.services->boxes.clear();
+    app.rig.services->answers.clear();
+
+    ASSERT_TRUE (commands->invokeDirectly (kd::commands::revert, false));
+    ASSERT_EQ (app.rig.services->boxes.size(), 1u);
+    EXPECT_EQ (app.rig.services->boxes[0].title, "Revert to Saved");
+    EXPECT_EQ (app.rig.services->boxes[0].buttons, juce::StringArray ({ "Revert", "Cancel" }));
+    app.rig.sent.clear();
+    app.rig.services->answers[0] (0);
+    EXPECT_EQ (drive->getValue(), saved);
+    EXPECT_TRUE (app.rig.names().contains ("kdSession"));
+}

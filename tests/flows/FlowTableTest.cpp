@@ -187,6 +187,41 @@ TEST_F (FlowTable, TheBoxesAsShown)
     EXPECT_FALSE (dirty());
 }
 
+// Revert asks only once the session's version file is on disk, every time it is chosen, and only
+// its Revert button opens that file again.
+TEST_F (FlowTable, RevertAsksFirstAndOnlyRevertLoads)
+{
+    flows.doRevert();
+    EXPECT_TRUE (services.boxes.empty()) << "no session";
+    saved ("Take 1");
+    const auto file = StandaloneShell::fileFor ("Take 1", "Take 1");
+    ASSERT_TRUE (file.moveFileTo (file.withFileExtension ("moved")));
+    flows.doRevert();
+    EXPECT_TRUE (services.boxes.empty()) << "the version file is gone";
+    ASSERT_TRUE (file.withFileExtension ("moved").moveFileTo (file));
+
+    const float savedDrive = real ("drive");
+    set ("drive", 0.25f);
+    ASSERT_NE (savedDrive, 0.25f);
+    takeSent();
+    flows.doRevert();
+    flows.doRevert();
+    ASSERT_EQ (services.boxes.size(), 2u);
+    const auto& box = services.boxes[0];
+    EXPECT_EQ (box.icon, juce::MessageBoxIconType::QuestionIcon);
+    EXPECT_EQ (box.title, "Revert to Saved");
+    EXPECT_EQ (box.text, "Go back to the last saved state of \"Take 1\"?\n\nEverything since that save is lost.");
+    EXPECT_EQ (box.buttons, juce::StringArray ({ "Revert", "Cancel" }));
+    services.answers[0] (1);
+    EXPECT_TRUE (takeSent().isEmpty());
+    EXPECT_EQ (real ("drive"), 0.25f);
+    services.answers[1] (0);
+    EXPECT_EQ (takeSent().joinIntoString (","), opened);
+    EXPECT_EQ (real ("drive"), savedDrive);
+    EXPECT_EQ (shell().sessionName, "Take 1");
+    EXPECT_FALSE (dirty());
+}
+
 // The plug-in has no shell: nothing to ask, save or open, and a close goes ahead at once.
 TEST (FlowsInThePlugin, EveryFlowReturnsAtOnce)
 {

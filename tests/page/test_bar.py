@@ -251,6 +251,17 @@ class Clipboard(PageCase):
                 self.r.tick(1)
                 self.assertEqual(self.r.js("document.querySelector(%s).textContent" % json.dumps(sel)), rest)
 
+    def test_a_flash_moves_nothing_in_the_bar(self):
+        def boxes():
+            return self.r.js("Array.from(document.querySelectorAll('#presetbar > *')).map(e => {"
+                             " const r = e.getBoundingClientRect(); return [e.id || e.className, r.left, r.width,"
+                             " e.scrollWidth - e.clientWidth]; })")
+        before = boxes()
+        self.r.emit("kdRigPasteFail", {})
+        self.r.dom_click("#kdRigCopy")
+        self.assertEqual(self.r.texts("kdRigCopy", "kdRigPaste"), ["COPIED", "NOT A RIG"])
+        self.assertEqual(boxes(), before)
+
     def test_paste_says_nothing_on_success_and_flashes_a_refusal(self):
         self.r.dom_click("#kdRigPaste")
         self.assertEqual(self.r.sent(), [("kdRigPaste", {})])

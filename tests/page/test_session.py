@@ -94,6 +94,10 @@ class BuildSwitch(AppCase):
         self.r.run("KD.fit(true)")
         self.meters(pos=12.0, playing=False, loop=True)
         print("screenshot:", self.r.snapshot("session-app-900.png"))
+        self.r.resize(1140, 485)
+        self.r.run("KD.fit(true)")
+        self.meters(pos=37.4, playing=True, loop=True, exp=0.42)
+        print("screenshot:", self.r.snapshot("session-app-1140.png"))
 
 
 class Door(AppCase):
@@ -237,6 +241,98 @@ class Session(AppCase):
                 self.assertEqual(self.js("['btnRew','btnFf','btnPlay','btnStop','btnLoop']"
                                          ".map(i => getComputedStyle(document.getElementById(i)).opacity)"), [opacity] * 5)
         self.assertIsNone(self.js("window.__kdPwned || null"))
+
+
+
+class BarFit(AppCase):
+    """The app's bar at the narrowest window the editor allows and at the default width: every item
+    whole, inside the bar and clear of the others, and nothing moving while the counter runs or a
+    print's chip comes and goes."""
+    # The app's editor widths with the heights the window law gives them.
+    SIZES = ((900, 405), (1000, 438), (1140, 485), (1200, 505), (1520, 611))
+
+    def items(self):
+        """Id (or class) and rectangle of every shown bar item: the bar's children, with the session
+        group and the transport frame opened into theirs."""
+        return self.js("""(() => {
+          const shown = (e) => getComputedStyle(e).display !== 'none';
+          const out = [];
+          const walk = (parent) => { for (const e of parent.children) {
+            if (!shown(e)) continue;
+            if (e.id === 'sessGroup' || e.id === 'a827row') { walk(e); continue; }
+            const r = e.getBoundingClientRect();
+            out.push([e.id || e.className, r.left, r.top, r.right, r.bottom, e.scrollWidth - e.clientWidth]);
+          } };
+          walk(document.getElementById('presetbar'));
+          return out; })()""")
+
+    def check_fits(self, label):
+        bar = self.r.rect("#presetbar")
+        left, top, right, bottom = bar[0], bar[1], bar[0] + bar[2], bar[1] + bar[3]
+        items = self.items()
+        names = [i[0] for i in items]
+        self.assertTrue(("sessName" in names) != ("expStat" in names), label)
+        for must in ("btnImport", "btnRew", "btnFf", "btnPlay", "btnStop", "btnLoop", "timeLbl",
+                     "presetDD", "presetName", "presetSave"):
+            self.assertIn(must, names, label)
+        for name, l, t, r, b, clipped in items:
+            self.assertTrue(left <= l and r <= right and top <= t and b <= bottom,
+                            "%s: %s lies outside the bar %s" % (label, name, [l, t, r, b]))
+            if name != "sessName":
+                self.assertLessEqual(clipped, 0, "%s: %s cuts its text" % (label, name))
+        for i, a in enumerate(items):
+            for b in items[i + 1:]:
+                self.assertTrue(a[3] <= b[1] or b[3] <= a[1], "%s: %s overlaps %s" % (label, a[0], b[0]))
+        return {i[0]: i[1:5] for i in items}
+
+    def test_every_item_whole_inside_and_apart(self):
+        long_name = "A session with a name far too long for the bar"
+        for w, h in self.SIZES:
+            with self.subTest(width=w):
+                self.r.resize(w, h)
+                self.r.load()
+                self.app()
+                self.session(name=long_name, file="a-long-file-name-of-drums.wav", dur=5999.0, trimB=5999.0)
+                self.assertEqual(self.r.rect("#presetbar")[2], w)
+                self.meters(pos=0, playing=False, loop=False)
+                before = self.check_fits("%d px" % w)
+                self.assertGreater(before["sessName"][2] - before["sessName"][0], 40, "the name keeps some room")
+                self.assertGreater(self.js("sessName.scrollWidth - sessName.clientWidth"), 0, "a long name is cut")
+                self.assertEqual(self.js("getComputedStyle(sessName).textOverflow"), "ellipsis")
+                for pos in (0.4, 59.9, 600.0, 5998.9):
+                    self.meters(pos=pos, playing=True, loop=True)
+                    self.assertEqual(self.check_fits("%d px at %s s" % (w, pos)), before, "the counter moved the bar")
+                # A print's chip stands in the name's box: nothing else moves, and its texts fit.
+                for text in ("PRINT 100%", "PRINT FAILED", "SAVED \u2713"):
+                    self.r.run("KD.expStat(%s)" % json.dumps(text))
+                    during = self.check_fits("%d px, chip %s" % (w, text))
+                    self.assertNotIn("sessName", during)
+                    self.assertEqual(during["expStat"][0::2], before["sessName"][0::2])
+                    self.assertEqual({k: v for k, v in during.items() if k != "expStat"},
+                                     {k: v for k, v in before.items() if k != "sessName"})
+                self.r.run("KD.expStat('')")
+                self.assertEqual(self.check_fits("%d px after the print" % w), before)
+
+    def test_the_narrow_bar_keeps_the_preset_controls(self):
+        """The legend, the rig clipboard and then undo and redo step aside, in that order, and
+        come back; the plug-in's bar holds them all at its narrowest."""
+        optional = ("bleg tx", "kdUndo", "kdRedo", "kdRigCopy", "kdRigPaste")
+        want = {900: (), 1000: ("kdUndo", "kdRedo"), 1140: ("kdUndo", "kdRedo"),
+                1200: ("kdUndo", "kdRedo", "kdRigCopy", "kdRigPaste"), 1520: optional}
+        for w, h in self.SIZES:
+            with self.subTest(width=w):
+                self.r.resize(w, h)
+                self.r.load()
+                self.app()
+                self.session()
+                names = [i[0] for i in self.items()]
+                self.assertEqual(sorted(n for n in names if n in optional), sorted(want[w]))
+        self.r.resize(900, 330)
+        self.r.load()
+        self.init(_standalone=False)
+        names = [i[0] for i in self.items()]
+        for must in optional + ("presetDD", "presetName", "presetSave", "kdSetWrap"):
+            self.assertIn(must, names)
 
 
 class Transport(AppCase):
