@@ -246,8 +246,8 @@ class Session(AppCase):
 
 class BarFit(AppCase):
     """The app's bar at the narrowest window the editor allows and at the default width: every item
-    whole, inside the bar and clear of the others, and nothing moving while the counter runs or a
-    print's chip comes and goes."""
+    whole, inside the bar and clear of the others, nothing moving while the counter runs, and a
+    print's chip taking its room from the name alone."""
     # The app's editor widths with the heights the window law gives them.
     SIZES = ((900, 405), (1000, 438), (1140, 485), (1200, 505), (1520, 611))
 
@@ -271,14 +271,13 @@ class BarFit(AppCase):
         left, top, right, bottom = bar[0], bar[1], bar[0] + bar[2], bar[1] + bar[3]
         items = self.items()
         names = [i[0] for i in items]
-        self.assertTrue(("sessName" in names) != ("expStat" in names), label)
-        for must in ("btnImport", "btnRew", "btnFf", "btnPlay", "btnStop", "btnLoop", "timeLbl",
+        for must in ("sessName", "btnImport", "btnRew", "btnFf", "btnPlay", "btnStop", "btnLoop", "timeLbl",
                      "presetDD", "presetName", "presetSave"):
             self.assertIn(must, names, label)
         for name, l, t, r, b, clipped in items:
             self.assertTrue(left <= l and r <= right and top <= t and b <= bottom,
                             "%s: %s lies outside the bar %s" % (label, name, [l, t, r, b]))
-            if name != "sessName":
+            if name not in ("sessName", "expStat"):
                 self.assertLessEqual(clipped, 0, "%s: %s cuts its text" % (label, name))
         for i, a in enumerate(items):
             for b in items[i + 1:]:
@@ -302,14 +301,16 @@ class BarFit(AppCase):
                 for pos in (0.4, 59.9, 600.0, 5998.9):
                     self.meters(pos=pos, playing=True, loop=True)
                     self.assertEqual(self.check_fits("%d px at %s s" % (w, pos)), before, "the counter moved the bar")
-                # A print's chip stands in the name's box: nothing else moves, and its texts fit.
+                # A print's chip follows the counter and takes its room from the name: its texts
+                # fit, and the preset controls stay where they were.
+                group = ("sessName", "btnImport", "btnRew", "btnFf", "btnPlay", "btnStop", "btnLoop", "timeLbl")
                 for text in ("PRINT 100%", "PRINT FAILED", "SAVED \u2713"):
                     self.r.run("KD.expStat(%s)" % json.dumps(text))
                     during = self.check_fits("%d px, chip %s" % (w, text))
-                    self.assertNotIn("sessName", during)
-                    self.assertEqual(during["expStat"][0::2], before["sessName"][0::2])
-                    self.assertEqual({k: v for k, v in during.items() if k != "expStat"},
-                                     {k: v for k, v in before.items() if k != "sessName"})
+                    self.assertLessEqual(self.js("expStat.scrollWidth - expStat.clientWidth"), 0, text)
+                    self.assertGreaterEqual(during["expStat"][0], during["timeLbl"][2])
+                    self.assertEqual({k: v for k, v in during.items() if k not in group + ("expStat",)},
+                                     {k: v for k, v in before.items() if k not in group})
                 self.r.run("KD.expStat('')")
                 self.assertEqual(self.check_fits("%d px after the print" % w), before)
 
