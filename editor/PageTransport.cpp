@@ -4,10 +4,14 @@ namespace kd
 {
 namespace
 {
-    class WebViewTransport final : public PageTransport
+    class WebViewTransport final : public PageTransport, private juce::Timer
     {
     public:
-        explicit WebViewTransport (const juce::WebBrowserComponent::Options& options) : web (options) {}
+        explicit WebViewTransport (const juce::WebBrowserComponent::Options& options) : web (options)
+        {
+            // Keeps the focus move below inside the view.
+            web.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+        }
 
         void emit (const juce::String& name, const juce::var& payload) override
         {
@@ -18,7 +22,37 @@ namespace
         juce::Component* view() override { return &web; }
         void loadPage() override { web.goToURL (juce::WebBrowserComponent::getResourceProviderRoot()); }
 
+        // Checked now and every 100 ms: the framework hands the focus back to the view by itself
+        // only part of the time (a dialog that closes before its modal state has ended leaves it
+        // with nothing), and a window activated before the page held it keeps it for itself.
+        void focusPage() override
+        {
+            keepPageFocused();
+            startTimer (100);
+        }
+
     private:
+        void timerCallback() override { keepPageFocused(); }
+
+        // When our window is the active one and nothing else in it holds the keyboard. A window
+        // that is not active is left alone, so X focus is never taken from where the user went;
+        // behind a modal box nothing moves, the box keeps the keys.
+        void keepPageFocused()
+        {
+            const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            if (focused != nullptr && focused != web.getTopLevelComponent())
+                return;
+            const auto* peer = web.getPeer();
+            if (peer == nullptr || ! peer->isFocused() || web.isCurrentlyBlockedByAnotherModalComponent())
+                return;
+            // The view's one focusable child is the embedded window of WebKit's helper. It is
+            // reached as a tab press reaches it, so the helper focuses its web view too, not only
+            // its own window; while it holds the focus, our window hands X focus on to it.
+            for (auto* child : web.getChildren())
+                if (child->getWantsKeyboardFocus() && child->isShowing())
+                    child->moveKeyboardFocusToSibling (true);
+        }
+
         juce::WebBrowserComponent web;
     };
 } // namespace

@@ -23,6 +23,10 @@ public:
 
     // Asks the view for the page at the resource root.
     virtual void loadPage() {}
+
+    // From now on gives the page the keyboard focus whenever its window is the active one, so
+    // that its keys work without a click into it: after loading, on activation, after a dialog.
+    virtual void focusPage() {}
 };
 
 // Builds the transport from the view's options: the resource provider and the page's listeners.

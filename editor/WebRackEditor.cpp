@@ -409,6 +409,11 @@ void WebRackEditor::onReady (const kd::PagePayload&)
                         kd::PagePanel::newSession, kd::PagePanel::saveAs })
         if (link.takePending (panel))
             requestPanel (panel);
+
+    // App: the page's keys work before the first click into it. The plug-in leaves the host's
+    // keys alone.
+    if (isApp (processorRef))
+        transport->focusPage();
 }
 
 void WebRackEditor::resendHistory()

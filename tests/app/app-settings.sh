@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The app keeps its keys and settings between runs, on the ALSA null device. The settings file
 # starts with Settings… moved from Ctrl+, to Ctrl+F5, as the key-map editor stores that change.
-# Run one: that key, typed while the page has the focus, opens the settings window; the backups
+# Run one: that key, typed without a click into the page, opens the settings window; the backups
 # typed there are saved at once, and a buffer size chosen there reopens the device; the window
 # manager's close quits through the unsaved-changes guard and leaves the processor state, the
 # device setup and the input switch in the file. Run two: the key still opens the window, which
@@ -30,40 +30,8 @@ cat >"$settings" <<'XML'
 </PROPERTIES>
 XML
 
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null' EXIT
-fail() { echo "FAIL: $*" >&2; echo "--- app log" >&2; cat "$log" >&2; echo "--- settings" >&2; cat "$settings" >&2; exit 1; }
-shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
-waitFor() { # what, test...
-  local what="$1"; shift
-  for _ in $(seq 300); do "$@" && return 0; kill -0 "$pid" 2>/dev/null || fail "the app exited early ($what)"; sleep 0.1; done
-  fail "$what"
-}
+. "$(dirname "$0")/app-steps.sh"
 value() { grep -o "<VALUE name=\"$1\" val=\"[^\"]*\"" "$settings" | sed 's/.*val="\([^"]*\)"/\1/'; }
-
-# The window that the window manager framed is ours (the web view's carries the name too); a
-# dirty session adds a dot to its name.
-framedWindow() {
-  local top=0 framed="" t
-  for id in $(xdotool search --name '^KELDRA( •)?$' 2>/dev/null); do
-    t="$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\),.*/\1/p')"
-    [ -n "$t" ] && [ "$t" -gt "$top" ] && top="$t" framed="$id"
-  done
-  echo "$framed"
-}
-
-start() {
-  "$app" >"$log" 2>&1 &
-  pid=$!
-  waitFor "no visible window named KELDRA" shown KELDRA
-  waitFor "the page never told the editor it was ready" grep -qF "KELDRA page: kdReady" "$log"
-  # The page holds the keyboard once clicked: below the front door's list, where nothing reacts.
-  local framed height
-  framed="$(framedWindow)"
-  height="$(xdotool getwindowgeometry "$framed" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')"
-  sleep 3 # the web view maps its own window after the page has loaded
-  xdotool mousemove --window "$framed" 450 $((height - 80)) click 1
-  sleep 0.5
-}
 
 openSettings() { # run
   # The key it had by default no longer opens it.
@@ -74,17 +42,6 @@ openSettings() { # run
   waitFor "Ctrl+F5 did not open the settings window (run $1)" shown "KELDRA Settings"
   sleep 0.5
   [ -n "$shots" ] && import -window root "$shots/app-settings-run$1.png"
-}
-
-quit() {
-  xdotool search --name '^KELDRA Settings$' >/dev/null 2>&1 && xdotool key Escape
-  wmctrl -i -c "$(framedWindow)" || fail "wmctrl could not close the window"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the app is still running after the window manager's close"
-  wait "$pid"
-  local code=$?
-  pid=""
-  [ "$code" = 0 ] || fail "the app ended with $code"
 }
 
 # Run one.

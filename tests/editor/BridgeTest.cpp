@@ -61,6 +61,8 @@ TEST_P (Handshake, SendsTheStateInOrderEveryTimeThePageIsReady)
     EXPECT_FALSE (static_cast<bool> (rig.sent[4].payload["undo"]));
     EXPECT_EQ (static_cast<int> (rig.sent[5].payload["pct"]), 100);
     EXPECT_TRUE (static_cast<bool> (rig.sent[6].payload["helpOn"]));
+    // The app's page takes the keyboard at once; the plug-in leaves the host's keys alone.
+    EXPECT_EQ (rig.transport->focusRequests, GetParam() == Deliverable::app ? 2 : 0);
 }
 
 TEST_P (Handshake, EndsOpenGesturesAndForgetsTheHover)

@@ -30,9 +30,11 @@ public:
     }
     bool isVisible() const override { return visible; }
     void loadPage() override { ++loads; }
+    void focusPage() override { ++focusRequests; }
 
     bool visible = true;
     int loads = 0;
+    int focusRequests = 0;
 
 private:
     std::vector<Sent>& log;

@@ -1,0 +1,54 @@
+# The steps the app's scripts share, sourced by them. They set app (the binary), log (the app's
+# output), settings (the app's settings file) and pid (empty), and get $framed from start.
+
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null' EXIT
+fail() { echo "FAIL: $*" >&2; echo "--- app log" >&2; cat "$log" >&2; echo "--- settings" >&2; cat "$settings" >&2; exit 1; }
+waitFor() { # what, test...
+  local what="$1"; shift
+  for _ in $(seq 300); do "$@" && return 0; kill -0 "$pid" 2>/dev/null || fail "the app exited early ($what)"; sleep 0.1; done
+  fail "$what"
+}
+
+# Whether a window of that exact name is shown.
+shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
+
+# The window that the window manager framed is ours (the web view's carries the name too); a
+# dirty session adds a dot to its name.
+framedWindow() {
+  local top=0 found="" t
+  for id in $(xdotool search --name '^KELDRA( •)?$' 2>/dev/null); do
+    t="$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\),.*/\1/p')"
+    [ -n "$t" ] && [ "$t" -gt "$top" ] && top="$t" found="$id"
+  done
+  echo "$found"
+}
+
+# X focus is on the web view's own window, the named one inside ours: keys go to the page.
+pageFocused() {
+  local f
+  f="$(xdotool getwindowfocus -f 2>/dev/null)"
+  [ -n "$f" ] && [ "$f" != "$framed" ] && [ "$(xdotool getwindowname "$f" 2>/dev/null)" = KELDRA ]
+}
+
+# Starts the app and waits until its page has loaded and holds the keys, with no click into it.
+start() {
+  "$app" >"$log" 2>&1 &
+  pid=$!
+  waitFor "no visible window named KELDRA" shown KELDRA
+  waitFor "the page never told the editor it was ready" grep -qF "KELDRA page: kdReady" "$log"
+  framed="$(framedWindow)"
+  [ -n "$framed" ] || fail "no window framed by the window manager"
+  waitFor "the page did not take the keyboard focus" pageFocused
+}
+
+# Closes an open settings window, then the app through the window manager; it must end cleanly.
+quit() {
+  xdotool search --name '^KELDRA Settings$' >/dev/null 2>&1 && xdotool key Escape
+  wmctrl -i -c "$(framedWindow)" || fail "wmctrl could not close the window"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the app is still running after the window manager's close"
+  wait "$pid"
+  local code=$?
+  pid=""
+  [ "$code" = 0 ] || fail "the app ended with $code"
+}
