@@ -7,7 +7,8 @@ namespace kd::tape
 // What one record step of the Jiles-Atherton hysteresis needs, formed once per sample.
 struct HysteresisConstants
 {
-    double ms, invA, alphaOverA, msOverA, alpha, c, kc, ca, caMsOverA, fourCaMsOverA;
+    double ms, invA, alphaOverA, msOverA, alpha, c, invOneMinusC, alphaOverOneMinusC, kc, ca, caMsOverA, fourCaMsOverA;
+    double expansionReach;
     double rate, period; // record-side rate and its period
 
     HysteresisConstants (const JilesAtherton& ja, double recordRate, double recordPeriod) noexcept
@@ -17,10 +18,13 @@ struct HysteresisConstants
           msOverA (ja.ms / ja.a),
           alpha (ja.alpha),
           c (ja.c),
+          invOneMinusC (1.0 / (1.0 - ja.c)),
+          alphaOverOneMinusC (ja.alpha * invOneMinusC),
           kc ((1.0 - ja.c) * ja.k),
           ca (ja.c * ja.alpha),
           caMsOverA (ca * msOverA),
           fourCaMsOverA (4.0 * caMsOverA),
+          expansionReach (0.02 / alphaOverA),
           rate (recordRate),
           period (recordPeriod)
     {
