@@ -15,7 +15,7 @@ public:
     using Pack = LanePack<W, K>;
     using Mask = BitPack<W, K>;
 
-    explicit JilesAthertonLanes (const HysteresisConstants& constants) noexcept : k_ (constants) {}
+    explicit JilesAthertonLanes (const HysteresisConstants& constants) noexcept : k_ (constants), p_ (constants) {}
 
     // hysteresisSteps (Hysteresis.h) on this pack's lanes; the state stays in registers from
     // step to step. Each step's Langevin function is expanded around the magnetisation the step
@@ -88,10 +88,10 @@ private:
 
     KD_LANES_INLINE Step stepFor (const Pack& hPrev, const Pack& hNew) const noexcept
     {
-        const Pack hd = (hNew - hPrev) * k_.rate;
-        const Pack change = k_.period * hd;
+        const Pack hd = (hNew - hPrev) * p_.rate;
+        const Pack change = p_.period * hd;
         const Mask rising = hd >= 0.0;
-        return { { rising, change, select (rising, Pack (k_.kc), Pack (-k_.kc)) * k_.invOneMinusC }, hNew,
+        return { { rising, change, select (rising, p_.pin, -p_.pin) }, hNew,
                  hNew + change * 0.5, hNew + change };
     }
 
@@ -116,9 +116,8 @@ private:
         Pack next = (m + (k1.full + 2.0 * k2.full + 2.0 * k3.full) * (1.0 / 6.0)) + k4.sixth;
 
         next = select (next - next < 1.0, next, Pack (0.0)); // not finite: 0
-        const Pack limit (4.0 * k_.ms);
-        next = select (next < -limit, -limit, next);
-        return select (limit < next, limit, next);
+        next = select (next < -p_.limit, -p_.limit, next);
+        return select (p_.limit < next, p_.limit, next);
     }
 
     // The Langevin function L and its first three derivatives at x = (alpha centre + h)/a, as
@@ -126,7 +125,7 @@ private:
     // coth x - 1/x and its derivatives cancel, so there their own series stand in.
     KD_LANES_INLINE Expansion expandAt (const Pack& h, const Pack& centre) const noexcept
     {
-        const Pack x = centre * k_.alphaOverA + h * k_.invA;
+        const Pack x = centre * p_.alphaOverA + h * p_.invA;
         const Mask sign = bitsOf (x) & Mask (kSignBit);
         const Pack ax = fromBits (bitsOf (x) & ~Mask (kSignBit));
 
@@ -148,15 +147,14 @@ private:
         l0 = fromBits (bitsOf (l0) ^ sign);
         l2 = fromBits (bitsOf (l2) ^ sign);
 
-        const double d = k_.alphaOverA;
         Expansion e;
-        e.gap[0] = k_.ms * l0 - centre;
-        e.gap[1] = (k_.ms * d) * l1 - 1.0;
-        e.gap[2] = (k_.ms * d * d * 0.5) * l2;
-        e.gap[3] = (k_.ms * d * d * d * (1.0 / 6.0)) * l3;
-        e.cdMan[0] = (k_.c * k_.msOverA) * l1;
-        e.cdMan[1] = (k_.c * k_.msOverA * d) * l2;
-        e.cdMan[2] = (k_.c * k_.msOverA * d * d * 0.5) * l3;
+        e.gap[0] = p_.gap[0] * l0 - centre;
+        e.gap[1] = p_.gap[1] * l1 - 1.0;
+        e.gap[2] = p_.gap[2] * l2;
+        e.gap[3] = p_.gap[3] * l3;
+        e.cdMan[0] = p_.cdMan[0] * l1;
+        e.cdMan[1] = p_.cdMan[1] * l2;
+        e.cdMan[2] = p_.cdMan[2] * l3;
         return e;
     }
 
@@ -185,8 +183,8 @@ private:
         const Pack u2 = u * u;
         const Pack gap = (e.gap[0] + e.gap[1] * u) + (e.gap[2] + e.gap[3] * u) * u2;
         const Pack cdMan = (e.cdMan[0] + e.cdMan[1] * u) + e.cdMan[2] * u2;
-        const Pack d1 = stage.pin - k_.alphaOverOneMinusC * gap; // d1/(1 - c)
-        const Pack d2 = 1.0 - k_.alpha * cdMan;                 // c alpha dMan, never near 1
+        const Pack d1 = stage.pin - p_.alphaOverOneMinusC * gap; // d1/(1 - c)
+        const Pack d2 = 1.0 - p_.alpha * cdMan;                 // c alpha dMan, never near 1
         const Pack ratio = gap / d1; // (1 - c) (Man - m)/d1
         const Pack scale = stage.change / d2;
         // q: Man - m > 0 on a rising field, < 0 on a falling one.
@@ -195,7 +193,7 @@ private:
         Increment k { sum * scale, sum * (scale * 0.5), sum * (scale * (1.0 / 6.0)) };
 
         const Pack au = fromBits (bitsOf (u) & ~Mask (kSignBit));
-        const Mask direct = (Pack (k_.expansionReach) < au) | ((d1 < kGuard) & (d1 > -kGuard));
+        const Mask direct = (p_.reach < au) | ((d1 < kGuard) & (d1 > -kGuard));
         if (any (direct)) [[unlikely]]
             k = directStage (stage, centre, h, u, direct, k);
         return k;
@@ -283,6 +281,32 @@ private:
         moving = (plainMoving & lanes) | (moving & ~lanes);
     }
 
+    // The constants of the common path in every lane; the coefficients are formed as scalars
+    // first, so every instruction set gets the same bits.
+    struct Broadcast
+    {
+        Pack rate, period, pin, limit, alphaOverA, invA, alpha, alphaOverOneMinusC, reach;
+        Pack gap[4], cdMan[3]; // Ms (alpha/a)^i/i!, c Ms/a (alpha/a)^i/i!
+
+        explicit Broadcast (const HysteresisConstants& k) noexcept
+            : rate (k.rate),
+              period (k.period),
+              pin (k.kc * k.invOneMinusC),
+              limit (4.0 * k.ms),
+              alphaOverA (k.alphaOverA),
+              invA (k.invA),
+              alpha (k.alpha),
+              alphaOverOneMinusC (k.alphaOverOneMinusC),
+              reach (k.expansionReach),
+              gap { Pack (k.ms), Pack (k.ms * k.alphaOverA), Pack (k.ms * k.alphaOverA * k.alphaOverA * 0.5),
+                    Pack (k.ms * k.alphaOverA * k.alphaOverA * k.alphaOverA * (1.0 / 6.0)) },
+              cdMan { Pack (k.c * k.msOverA), Pack (k.c * k.msOverA * k.alphaOverA),
+                      Pack (k.c * k.msOverA * k.alphaOverA * k.alphaOverA * 0.5) }
+        {
+        }
+    };
+
     HysteresisConstants k_;
+    Broadcast p_;
 };
 } // namespace kd::tape
