@@ -136,7 +136,10 @@ void decimators (benchmark::State& state)
 {
     Pair pair;
     for (std::uint32_t i = 0; i < MagnetisationRing::kSize; ++i)
-        pair.first.ring.values[i] = pair.second.ring.values[i] = programme (i);
+    {
+        pair.first.ring.write (i, programme (i));
+        pair.second.ring.write (i, programme (i));
+    }
     for (auto _ : state)
     {
         pair.first.ring.advance (kSteps);
