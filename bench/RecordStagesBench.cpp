@@ -1,4 +1,4 @@
-// The record side of one stereo sample at 48 kHz stage by stage, each stage alone: the two
+// The record side of one stereo sample stage by stage at the common rates, each stage alone: the two
 // interpolators, the two record equalisations over eight steps, the bias oscillator, the three
 // hysteresis integrations, the two de-emphases into their rings and the two decimations. The
 // pair's remainder (transport, delay unit, print, reproduce, ceiling) is the whole pair less
@@ -17,13 +17,12 @@ namespace
 {
 using namespace kd::tape;
 
-constexpr double kRate = 48000.0;
 constexpr int kSteps = 8;
 
-double programme (std::int64_t n)
+double programme (std::int64_t n, double fs)
 {
-    return 30000.0 * (0.5 * std::sin (2.0 * std::numbers::pi * 440.0 * double (n) / kRate)
-                      + 0.2 * std::sin (2.0 * std::numbers::pi * 3300.0 * double (n) / kRate));
+    return 30000.0 * (0.5 * std::sin (2.0 * std::numbers::pi * 440.0 * double (n) / fs)
+                      + 0.2 * std::sin (2.0 * std::numbers::pi * 3300.0 * double (n) / fs));
 }
 
 struct Pair
@@ -31,27 +30,29 @@ struct Pair
     RecordChannel first, second;
     BiasOscillator bias;
 
-    Pair()
+    double fs;
+
+    explicit Pair (const benchmark::State& state) : fs (double (state.range (0)))
     {
         for (auto* c : { &first, &second })
         {
-            c->prepare (kRate, kSteps);
-            c->eq.design (0, 15.0, kRate, kSteps);
+            c->prepare (fs, kSteps);
+            c->eq.design (0, 15.0, fs, kSteps);
             c->deemphasis.update (0, 15.0);
             c->reset();
         }
-        bias.rate = kSteps * kRate;
+        bias.rate = kSteps * fs;
     }
 };
 
 void upsamplers (benchmark::State& state)
 {
-    Pair pair;
+    Pair pair (state);
     std::array<double, kSteps> a {}, b {};
     std::int64_t n = 0;
     for (auto _ : state)
     {
-        const double x = programme (n++);
+        const double x = programme (n++, pair.fs);
         pair.first.interpolator.push (x);
         pair.second.interpolator.push (-x);
         pair.first.interpolator.atEvery (a.data());
@@ -60,26 +61,26 @@ void upsamplers (benchmark::State& state)
         benchmark::DoNotOptimize (b);
     }
 }
-BENCHMARK (upsamplers)->Unit (benchmark::kNanosecond);
+BENCHMARK (upsamplers)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kNanosecond);
 
 void recordEqs (benchmark::State& state)
 {
-    Pair pair;
+    Pair pair (state);
     std::int64_t n = 0;
     for (auto _ : state)
     {
-        const double x = programme (n++);
+        const double x = programme (n++, pair.fs);
         double sum = 0.0;
         for (int i = 0; i < kSteps; ++i)
             sum += pair.first.eq.process (x) + pair.second.eq.process (-x);
         benchmark::DoNotOptimize (sum);
     }
 }
-BENCHMARK (recordEqs)->Unit (benchmark::kNanosecond);
+BENCHMARK (recordEqs)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kNanosecond);
 
 void biasOscillator (benchmark::State& state)
 {
-    Pair pair;
+    Pair pair (state);
     std::array<double, kSteps> field {};
     for (auto _ : state)
     {
@@ -87,12 +88,12 @@ void biasOscillator (benchmark::State& state)
         benchmark::DoNotOptimize (field);
     }
 }
-BENCHMARK (biasOscillator)->Unit (benchmark::kNanosecond);
+BENCHMARK (biasOscillator)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kNanosecond);
 
 void hysteresis (benchmark::State& state)
 {
-    Pair pair;
-    const HysteresisConstants constants (JilesAtherton {}, kSteps * kRate, 1.0 / (kSteps * kRate));
+    Pair pair (state);
+    const HysteresisConstants constants (JilesAtherton {}, kSteps * pair.fs, 1.0 / (kSteps * pair.fs));
     double m[4] {}, h[4] {};
     std::array<double, 4 * kSteps> fields {}, trace {};
     std::array<double, kSteps> bias {};
@@ -100,7 +101,7 @@ void hysteresis (benchmark::State& state)
     for (auto _ : state)
     {
         pair.bias.fill (bias.data(), kSteps);
-        const double x = programme (n++);
+        const double x = programme (n++, pair.fs);
         for (int i = 0; i < kSteps; ++i)
         {
             fields[std::size_t (4 * i)] = x + bias[std::size_t (i)];
@@ -111,15 +112,15 @@ void hysteresis (benchmark::State& state)
         benchmark::DoNotOptimize (trace);
     }
 }
-BENCHMARK (hysteresis)->Unit (benchmark::kNanosecond);
+BENCHMARK (hysteresis)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kNanosecond);
 
 void deemphases (benchmark::State& state)
 {
-    Pair pair;
+    Pair pair (state);
     std::int64_t n = 0;
     for (auto _ : state)
     {
-        const double x = programme (n++);
+        const double x = programme (n++, pair.fs);
         for (int i = 0; i < kSteps; ++i)
         {
             pair.first.ring.write (std::uint32_t (i), pair.first.deemphasis.process (x));
@@ -130,15 +131,15 @@ void deemphases (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK (deemphases)->Unit (benchmark::kNanosecond);
+BENCHMARK (deemphases)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kNanosecond);
 
 void decimators (benchmark::State& state)
 {
-    Pair pair;
+    Pair pair (state);
     for (std::uint32_t i = 0; i < MagnetisationRing::kSize; ++i)
     {
-        pair.first.ring.write (i, programme (i));
-        pair.second.ring.write (i, programme (i));
+        pair.first.ring.write (i, programme (i, pair.fs));
+        pair.second.ring.write (i, programme (i, pair.fs));
     }
     for (auto _ : state)
     {
@@ -147,5 +148,5 @@ void decimators (benchmark::State& state)
         benchmark::DoNotOptimize (pair.first.ring.decimate() + pair.second.ring.decimate());
     }
 }
-BENCHMARK (decimators)->Unit (benchmark::kNanosecond);
+BENCHMARK (decimators)->Arg (44100)->Arg (48000)->Arg (96000)->Arg (192000)->Unit (benchmark::kNanosecond);
 } // namespace
