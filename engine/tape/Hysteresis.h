@@ -39,6 +39,11 @@ struct HysteresisConstants
 void hysteresisSteps (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
                       int steps) noexcept;
 
+// The same for two magnetisations (a mono channel and its bias-only reference): fields and
+// trace hold two values per step. Each lane gives the bits it gives in the four-lane form.
+void hysteresisStepsTwo (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                         int steps) noexcept;
+
 namespace detail
 {
 // The steps as SSE2 (any x86-64) and as AVX2; hysteresisSteps takes the AVX2 form where the
@@ -47,6 +52,10 @@ void hysteresisStepsSse2 (const HysteresisConstants& k, double* m, double* h, co
                           int steps) noexcept;
 void hysteresisStepsAvx2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
                           int steps) noexcept;
+void hysteresisStepsTwoSse2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                             int steps) noexcept;
+void hysteresisStepsTwoAvx2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                             int steps) noexcept;
 bool hasAvx2() noexcept;
 } // namespace detail
 } // namespace kd::tape

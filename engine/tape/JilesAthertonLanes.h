@@ -8,7 +8,9 @@
 
 namespace kd::tape
 {
-template <std::size_t W, std::size_t K>
+// `Set` names the instruction set of the translation unit that instantiates it, so that two
+// units with the same lane shape never share (and the linker never swaps) their copies.
+template <std::size_t W, std::size_t K, int Set>
 class JilesAthertonLanes
 {
 public:

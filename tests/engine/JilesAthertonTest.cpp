@@ -159,6 +159,25 @@ TEST (JilesAtherton, RunOfStepsFollowsThePlainEquations)
         kd::tape::detail::hysteresisStepsSse2 (k, sse2, hSse2, fields, traceSse2, kSteps);
         for (int i = 0; i < 4 * kSteps; ++i)
             ASSERT_EQ (traceSse2[i], trace[i]) << i;
+
+        // And in the two-lane form (a mono channel) each lane as in the four-lane one.
+        double twoFields[2 * kSteps];
+        for (int i = 0; i < kSteps; ++i)
+        {
+            twoFields[2 * i] = fields[4 * i + 2];
+            twoFields[2 * i + 1] = fields[4 * i];
+        }
+        using TwoLanes = void (*) (const HysteresisConstants&, double*, double*, const double*, double*, int) noexcept;
+        for (const TwoLanes two : { &kd::tape::hysteresisStepsTwo, &kd::tape::detail::hysteresisStepsTwoSse2 })
+        {
+            double m2[2] = { m0[2], m0[0] }, h2[2] = { h0[2], h0[0] }, trace2[2 * kSteps];
+            two (k, m2, h2, twoFields, trace2, kSteps);
+            for (int i = 0; i < kSteps; ++i)
+            {
+                ASSERT_EQ (trace2[2 * i], trace[4 * i + 2]) << i;
+                ASSERT_EQ (trace2[2 * i + 1], trace[4 * i]) << i;
+            }
+        }
     }
 }
 
