@@ -93,8 +93,7 @@ private:
         const Pack hd = (hNew - hPrev) * p_.rate;
         const Pack change = p_.period * hd;
         const Mask rising = hd >= 0.0;
-        return { { rising, change, select (rising, p_.pin, -p_.pin) }, hNew,
-                 hNew + change * 0.5, hNew + change };
+        return { { rising, change, select (rising, p_.pin, -p_.pin) }, hNew, hNew + change * 0.5, hNew + change };
     }
 
     KD_LANES_INLINE Expansions expand (const Step& s, const Pack& centre) const noexcept
@@ -103,7 +102,9 @@ private:
     }
 
     // One fourth-order Runge-Kutta step from magnetisation m. A result that is not finite
-    // becomes 0; results are clamped to 4 Ms.
+    // becomes 0; results are clamped to 4 Ms. The following step's expansions around m are
+    // written between the stages, so the processor works them out while each stage waits on
+    // the one before.
     KD_LANES_INLINE Pack step (const Step& s, const Expansions& e, const Pack& m, const Pack& centre, const Step& following,
                                Expansions& nextE) const noexcept
     {
