@@ -10,6 +10,7 @@ using Steps = void (*) (const HysteresisConstants&, double*, double*, const doub
 
 // Chosen once, when the library loads.
 const Steps steps4 = detail::hasAvx2() ? detail::hysteresisStepsAvx2 : detail::hysteresisStepsSse2;
+const Steps steps2 = detail::hasAvx2() ? detail::hysteresisStepsTwoAvx2 : detail::hysteresisStepsTwoSse2;
 } // namespace
 
 void hysteresisSteps (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
@@ -18,12 +19,26 @@ void hysteresisSteps (const HysteresisConstants& k, double* m, double* h, const 
     steps4 (k, m, h, fields, trace, steps);
 }
 
+void hysteresisStepsTwo (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                         int steps) noexcept
+{
+    steps2 (k, m, h, fields, trace, steps);
+}
+
 namespace detail
 {
+constexpr int kSse2 = 1;
+
 void hysteresisStepsSse2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
                           int steps) noexcept
 {
-    JilesAthertonLanes<2, 2> (k).run (m, h, fields, trace, steps);
+    JilesAthertonLanes<2, 2, kSse2> (k).run (m, h, fields, trace, steps);
+}
+
+void hysteresisStepsTwoSse2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                             int steps) noexcept
+{
+    JilesAthertonLanes<2, 1, kSse2> (k).run (m, h, fields, trace, steps);
 }
 
 bool hasAvx2() noexcept

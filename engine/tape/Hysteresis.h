@@ -7,7 +7,8 @@ namespace kd::tape
 // What one record step of the Jiles-Atherton hysteresis needs, formed once per sample.
 struct HysteresisConstants
 {
-    double ms, invA, alphaOverA, msOverA, alpha, c, kc, ca, caMsOverA, fourCaMsOverA;
+    double ms, invA, alphaOverA, msOverA, alpha, c, invOneMinusC, alphaOverOneMinusC, kc, ca, caMsOverA, fourCaMsOverA;
+    double expansionReach;
     double rate, period; // record-side rate and its period
 
     HysteresisConstants (const JilesAtherton& ja, double recordRate, double recordPeriod) noexcept
@@ -17,10 +18,13 @@ struct HysteresisConstants
           msOverA (ja.ms / ja.a),
           alpha (ja.alpha),
           c (ja.c),
+          invOneMinusC (1.0 / (1.0 - ja.c)),
+          alphaOverOneMinusC (ja.alpha * invOneMinusC),
           kc ((1.0 - ja.c) * ja.k),
           ca (ja.c * ja.alpha),
           caMsOverA (ca * msOverA),
           fourCaMsOverA (4.0 * caMsOverA),
+          expansionReach (0.02 / alphaOverA),
           rate (recordRate),
           period (recordPeriod)
     {
@@ -35,6 +39,11 @@ struct HysteresisConstants
 void hysteresisSteps (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
                       int steps) noexcept;
 
+// The same for two magnetisations (a mono channel and its bias-only reference): fields and
+// trace hold two values per step. Each lane gives the bits it gives in the four-lane form.
+void hysteresisStepsTwo (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                         int steps) noexcept;
+
 namespace detail
 {
 // The steps as SSE2 (any x86-64) and as AVX2; hysteresisSteps takes the AVX2 form where the
@@ -43,6 +52,10 @@ void hysteresisStepsSse2 (const HysteresisConstants& k, double* m, double* h, co
                           int steps) noexcept;
 void hysteresisStepsAvx2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
                           int steps) noexcept;
+void hysteresisStepsTwoSse2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                             int steps) noexcept;
+void hysteresisStepsTwoAvx2 (const HysteresisConstants& k, double* m, double* h, const double* fields, double* trace,
+                             int steps) noexcept;
 bool hasAvx2() noexcept;
 } // namespace detail
 } // namespace kd::tape

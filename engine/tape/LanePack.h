@@ -54,13 +54,18 @@ struct BitPack
     KD_LANES_INLINE friend BitPack operator& (const BitPack& a, const BitPack& b) noexcept { return zip (a, b, std::bit_and<> {}); }
     KD_LANES_INLINE friend BitPack operator| (const BitPack& a, const BitPack& b) noexcept { return zip (a, b, std::bit_or<> {}); }
     KD_LANES_INLINE friend BitPack operator^ (const BitPack& a, const BitPack& b) noexcept { return zip (a, b, std::bit_xor<> {}); }
-    // Whether any lane is set.
+    // Whether any lane is set: the lanes' sign bits in one move.
     KD_LANES_INLINE friend bool any (const BitPack& a) noexcept
     {
-        std::int64_t bits = 0;
+        using Doubles = typename VectorOf<W>::Doubles;
+        int bits = 0;
         for (const auto& e : a.v)
-            for (std::size_t i = 0; i < W; ++i)
-                bits |= e[i];
+        {
+            if constexpr (W == 4)
+                bits |= __builtin_ia32_movmskpd256 (Doubles (e));
+            else
+                bits |= __builtin_ia32_movmskpd (Doubles (e));
+        }
         return bits != 0;
     }
     KD_LANES_INLINE friend BitPack operator~ (BitPack a) noexcept

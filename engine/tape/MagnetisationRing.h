@@ -14,10 +14,16 @@ struct MagnetisationRing
     static constexpr std::uint32_t kSize = 512;
     static constexpr std::uint32_t kMask = kSize - 1;
 
-    std::array<double, kSize> values {};
+    // Every entry is kept twice, at its slot and kSize further on, so that the decimator reads
+    // the newest entries as one run without wrapping.
+    std::array<double, 2 * kSize> values {};
     std::uint32_t index = 0; // the slot the next sample's first step writes
 
-    void write (std::uint32_t step, double y) noexcept { values[(index + step) & kMask] = y; }
+    void write (std::uint32_t step, double y) noexcept
+    {
+        const std::uint32_t slot = (index + step) & kMask;
+        values[slot] = values[slot + kSize] = y;
+    }
 
     void advance (std::uint32_t steps) noexcept { index = (index + steps) & kMask; }
 
@@ -25,10 +31,12 @@ struct MagnetisationRing
     // side by side, so the sample does not wait on 140 additions in a row.
     double decimate() const noexcept
     {
+        const double* newest = values.data() + kSize + index - 1;
+        const double* oldest = newest + 1 - kDecimFir.size();
         double sum[4] = {};
-        for (std::uint32_t i = 0; i < kDecimFir.size() / 2; i += 4)
-            for (std::uint32_t l = 0; l < 4; ++l)
-                sum[l] += kDecimFir[i + l] * (values[(index - 1 - i - l) & kMask] + values[(index - 280 + i + l) & kMask]);
+        for (std::size_t i = 0; i < kDecimFir.size() / 2; i += 4)
+            for (std::size_t l = 0; l < 4; ++l)
+                sum[l] += kDecimFir[i + l] * (*(newest - i - l) + oldest[i + l]);
         return (sum[0] + sum[1]) + (sum[2] + sum[3]);
     }
 

@@ -26,13 +26,13 @@ void RecordChannel::reset() noexcept
 
 namespace
 {
-// Lanes 0..N-1 carry the channels, the others the bias-only reference (spare copies of it fill
-// the lanes a mono channel or a pair leaves over).
+// Lanes 0..N-1 carry the channels, the others the bias-only reference (a pair's spare fourth
+// lane repeats it); a mono channel runs two lanes.
 template <std::size_t N>
 void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator& bias,
                   MagneticsRecord<N>& mag, int steps) noexcept
 {
-    constexpr std::size_t kLanes = 4;
+    constexpr std::size_t kLanes = N == 1 ? 2 : 4;
     const HysteresisConstants constants (mag.ja, mag.rate, mag.period);
 
     double m[kLanes], h[kLanes];
@@ -60,7 +60,10 @@ void recordSteps (const std::array<RecordChannel*, N>& channels, BiasOscillator&
     for (std::size_t i = 0; i < std::size_t (steps); ++i)
         for (std::size_t lane = 0; lane < kLanes; ++lane)
             field[i][lane] = lane < N ? channelField[lane][i] : biasField[i];
-    hysteresisSteps (constants, m, h, field[0].data(), trace[0].data(), steps);
+    if constexpr (kLanes == 2)
+        hysteresisStepsTwo (constants, m, h, field[0].data(), trace[0].data(), steps);
+    else
+        hysteresisSteps (constants, m, h, field[0].data(), trace[0].data(), steps);
 
     std::array<std::array<double, kMaxSteps>, N> difference;
     for (std::size_t c = 0; c < N; ++c)

@@ -39,7 +39,8 @@ void UpsampFir::prepare (int phases)
         for (int p = 0; p < phases; ++p)
         {
             const auto taps = designPhase (phases, p);
-            std::copy (taps.begin(), taps.end(), coefficients_.begin() + p * kTaps);
+            for (std::size_t j = 0; j < kTaps; ++j)
+                coefficients_[j * std::size_t (phases) + std::size_t (p)] = taps[j];
         }
     }
     clear();

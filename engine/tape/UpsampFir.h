@@ -27,10 +27,9 @@ public:
 
     double at (int phase) const noexcept
     {
-        const double* taps = coefficients_.data() + phase * kTaps;
         double sum = 0.0;
         for (std::uint32_t j = 0; j < kTaps; ++j)
-            sum += taps[j] * ring_[(index_ - j) & kMask];
+            sum += coefficients_[j * std::size_t (phases_) + std::size_t (phase)] * ring_[(index_ - j) & kMask];
         return sum;
     }
 
@@ -49,7 +48,7 @@ public:
         {
             const double x = ring_[(index_ - j) & kMask];
             for (std::size_t p = 0; p < 8; ++p)
-                sum[p] += coefficients_[p * kTaps + j] * x;
+                sum[p] += coefficients_[j * 8 + p] * x;
         }
         std::copy (sum.begin(), sum.end(), out);
     }
@@ -67,7 +66,7 @@ public:
 private:
     static constexpr std::uint32_t kMask = 63;
 
-    std::vector<double> coefficients_;
+    std::vector<double> coefficients_; // tap-major: tap j of phase p at j x phases + p
     std::array<double, 64> ring_ {};
     std::uint32_t index_ = 0;
     int phases_ = 0;

@@ -110,6 +110,77 @@ TEST (JilesAtherton, VectorStepFollowsThePlainEquations)
     }
 }
 
+TEST (JilesAtherton, RunOfStepsFollowsThePlainEquations)
+{
+    // Many steps in one call, each lane its own field: every step must follow the plain
+    // equations from where the step before left the tape. The lanes carry a recording under
+    // bias, small moves about zero field, jumps far larger than any recording makes, and a
+    // field that stands still.
+    constexpr int kSteps = 32;
+    for (int stock = 0; stock < 4; ++stock)
+    {
+        const auto ja = kd::tape::stockMagnetics (stock).ja;
+        const HysteresisConstants k (ja, kRate, 1.0 / kRate);
+        double fields[4 * kSteps];
+        for (int i = 0; i < kSteps; ++i)
+        {
+            fields[4 * i] = 33000.0 * std::sin (0.9 * i) + 25000.0 * std::sin (0.05 * i);
+            fields[4 * i + 1] = 2.0 * std::sin (1.3 * i);
+            fields[4 * i + 2] = (i / 3) % 2 == 0 ? 300000.0 : -300000.0;
+            fields[4 * i + 3] = -7000.0;
+        }
+        const double m0[4] = { 0.0, 150.0, -1.2e6, 340000.0 }, h0[4] = { 0.0, 0.0, 0.0, -7000.0 };
+
+        double m[4], h[4], trace[4 * kSteps];
+        std::copy (m0, m0 + 4, m);
+        std::copy (h0, h0 + 4, h);
+        kd::tape::hysteresisSteps (k, m, h, fields, trace, kSteps);
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            double before = m0[lane], field = h0[lane];
+            for (int i = 0; i < kSteps; ++i)
+            {
+                const double next = fields[4 * i + lane];
+                const double expected = plainStep (ja, kRate, 1.0 / kRate, before, field, next);
+                const double got = trace[4 * i + lane];
+                ASSERT_NEAR (got, expected, 2e-7 * (std::abs (expected - before) + 1e-3))
+                    << "stock " << stock << " lane " << lane << " step " << i;
+                before = got;
+                field = next;
+            }
+            EXPECT_EQ (m[lane], before);
+            EXPECT_EQ (h[lane], field);
+        }
+
+        // The same bits on both instruction sets.
+        double sse2[4], hSse2[4], traceSse2[4 * kSteps];
+        std::copy (m0, m0 + 4, sse2);
+        std::copy (h0, h0 + 4, hSse2);
+        kd::tape::detail::hysteresisStepsSse2 (k, sse2, hSse2, fields, traceSse2, kSteps);
+        for (int i = 0; i < 4 * kSteps; ++i)
+            ASSERT_EQ (traceSse2[i], trace[i]) << i;
+
+        // And in the two-lane form (a mono channel) each lane as in the four-lane one.
+        double twoFields[2 * kSteps];
+        for (int i = 0; i < kSteps; ++i)
+        {
+            twoFields[2 * i] = fields[4 * i + 2];
+            twoFields[2 * i + 1] = fields[4 * i];
+        }
+        using TwoLanes = void (*) (const HysteresisConstants&, double*, double*, const double*, double*, int) noexcept;
+        for (const TwoLanes two : { &kd::tape::hysteresisStepsTwo, &kd::tape::detail::hysteresisStepsTwoSse2 })
+        {
+            double m2[2] = { m0[2], m0[0] }, h2[2] = { h0[2], h0[0] }, trace2[2 * kSteps];
+            two (k, m2, h2, twoFields, trace2, kSteps);
+            for (int i = 0; i < kSteps; ++i)
+            {
+                ASSERT_EQ (trace2[2 * i], trace[4 * i + 2]) << i;
+                ASSERT_EQ (trace2[2 * i + 1], trace[4 * i]) << i;
+            }
+        }
+    }
+}
+
 TEST (JilesAtherton, EveryLaneAndInstructionSetGivesTheSameResult)
 {
     // The same state and field give the same bits in every lane of the step, on SSE2 and on
