@@ -40,16 +40,7 @@ waitFor() { # what, test...
 }
 value() { grep -o "<VALUE name=\"$1\" val=\"[^\"]*\"" "$settings" | sed 's/.*val="\([^"]*\)"/\1/'; }
 
-# The window that the window manager framed is ours (the web view's carries the name too); a
-# dirty session adds a dot to its name.
-framedWindow() {
-  local top=0 framed="" t
-  for id in $(xdotool search --name '^KELDRA( •)?$' 2>/dev/null); do
-    t="$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\),.*/\1/p')"
-    [ -n "$t" ] && [ "$t" -gt "$top" ] && top="$t" framed="$id"
-  done
-  echo "$framed"
-}
+. "$(dirname "$0")/../ui/app-window-kit.sh"
 
 start() {
   "$app" >"$log" 2>&1 &
@@ -78,13 +69,7 @@ openSettings() { # run
 
 quit() {
   xdotool search --name '^KELDRA Settings$' >/dev/null 2>&1 && xdotool key Escape
-  wmctrl -i -c "$(framedWindow)" || fail "wmctrl could not close the window"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the app is still running after the window manager's close"
-  wait "$pid"
-  local code=$?
-  pid=""
-  [ "$code" = 0 ] || fail "the app ended with $code"
+  closeByWindowManager
 }
 
 # Run one.
