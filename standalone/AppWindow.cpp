@@ -1,6 +1,8 @@
 #include "AppWindow.h"
 
 #include "editor/CloseGuard.h"
+#include "editor/EditorSettings.h"
+#include "editor/KDRackConstrainer.h"
 
 AppWindow::AppWindow (const juce::String& title, std::unique_ptr<juce::StandalonePluginHolder> holder)
     : StandaloneFilterWindow (title,
@@ -13,18 +15,61 @@ AppWindow::AppWindow (const juce::String& title, std::unique_ptr<juce::Standalon
         if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Options")
             button->setVisible (false);
 
-    // The window manager draws the title bar. Switching after the wrapper has sized the window
-    // around its own title bar would leave the editor taller than its law: keep its size.
-    if (auto* content = getContentComponent())
-    {
-        const auto size = content->getBounds().getBottomRight() - content->getBounds().getTopLeft();
-        setUsingNativeTitleBar (true);
-        setContentComponentSize (size.x, size.y);
-    }
+    // The window manager draws the title bar.
+    setUsingNativeTitleBar (true);
+
+    // The editor puts its menu bar on this window as the wrapper adds it, while the window is
+    // still the framework's 128 px placeholder: the window lays the editor out at that size and
+    // the editor's constrainer leaves it at its minimum width. So the wrapper's placement was
+    // worked out for the wrong size too; both are done again here.
+    giveEditorItsSize();
+    placeOnScreen();
 }
 
 void AppWindow::closeButtonPressed()
 {
     if (! KDCloseGuard::ask())
         StandaloneFilterWindow::closeButtonPressed();
+}
+
+// The size the editor asks for at construction: its stored percentage's width on the window law.
+// The window follows its content, which follows the editor.
+void AppWindow::giveEditorItsSize()
+{
+    auto* processor = getAudioProcessor();
+    auto* editor = processor != nullptr ? processor->getActiveEditor() : nullptr;
+    auto* law = editor != nullptr ? dynamic_cast<KDRackConstrainer*> (editor->getConstrainer()) : nullptr;
+    if (law == nullptr)
+        return;
+
+    const auto pct = kd::EditorSettings::readInt ("kdWindowPct", KDRackConstrainer::defaultPct);
+    const auto size = law->sizeFor (KDRackConstrainer::widthForPct (pct));
+    editor->setSize (size.x, size.y);
+}
+
+// As the wrapper places it: where the window was left (kept on that screen), else centred on the
+// main screen.
+void AppWindow::placeOnScreen()
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (displays.displays.isEmpty())
+        return;
+
+    auto bounds = getBounds();
+    constexpr int unset = -100; // the wrapper's value for "no position stored"
+    auto* props = pluginHolder->settings.get();
+    const auto x = props != nullptr ? props->getIntValue ("windowX", unset) : unset;
+    const auto y = props != nullptr ? props->getIntValue ("windowY", unset) : unset;
+
+    if (x != unset && y != unset)
+    {
+        const auto screen = displays.getDisplayForRect (bounds.withPosition (x, y))->userBounds.toNearestInt();
+        bounds.setPosition (juce::jlimit (screen.getX(), juce::jmax (screen.getX(), screen.getRight() - bounds.getWidth()), x),
+                            juce::jlimit (screen.getY(), juce::jmax (screen.getY(), screen.getBottom() - bounds.getHeight()), y));
+    }
+    else
+    {
+        bounds.setCentre (displays.getPrimaryDisplay()->userBounds.toNearestInt().getCentre());
+    }
+    setTopLeftPosition (bounds.getPosition());
 }

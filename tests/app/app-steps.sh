@@ -12,16 +12,7 @@ waitFor() { # what, test...
 # Whether a window of that exact name is shown.
 shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
 
-# The window that the window manager framed is ours (the web view's carries the name too); a
-# dirty session adds a dot to its name.
-framedWindow() {
-  local top=0 found="" t
-  for id in $(xdotool search --name '^KELDRA( •)?$' 2>/dev/null); do
-    t="$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\),.*/\1/p')"
-    [ -n "$t" ] && [ "$t" -gt "$top" ] && top="$t" found="$id"
-  done
-  echo "$found"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../ui/app-window-kit.sh"
 
 # X focus is on the web view's own window, the named one inside ours: keys go to the page.
 pageFocused() {
@@ -44,11 +35,5 @@ start() {
 # Closes an open settings window, then the app through the window manager; it must end cleanly.
 quit() {
   xdotool search --name '^KELDRA Settings$' >/dev/null 2>&1 && xdotool key Escape
-  wmctrl -i -c "$(framedWindow)" || fail "wmctrl could not close the window"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the app is still running after the window manager's close"
-  wait "$pid"
-  local code=$?
-  pid=""
-  [ "$code" = 0 ] || fail "the app ended with $code"
+  closeByWindowManager
 }

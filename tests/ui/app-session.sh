@@ -5,7 +5,8 @@
 # and clicks; results are read from files, the app's log and window names. The audio device is
 # ALSA's null device, which runs as fast as the processor allows. Run it under with-display.sh.
 # Where the page shows PLAY and the BOUNCE dialog's PRINT is asked of the same page at the same
-# size (page-point.py). A third argument names a folder for screenshots of each step.
+# size with the same session (page-point.py). A third argument names a folder for screenshots of
+# each step.
 # Usage: app-session.sh APP BUILD_DIR [SHOTS]
 set -uo pipefail
 app="$1" build="$2" shots="${3:-}"
@@ -79,11 +80,6 @@ view="$(xwininfo -children -id "$top" | awk '/^ +0x/ && match($0, /[0-9]+x[0-9]+
 eval "$(xdotool getwindowgeometry --shell "$view")"
 view_x=$X view_y=$Y view_w=$WIDTH view_h=$HEIGHT
 step "window up, view ${view_w}x${view_h}"
-# The page measured at the view's size, in a window of its own that is gone before the app is touched.
-points="$(WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 /usr/bin/python3 "$here/page-point.py" "$build" "$view_w" "$view_h" \
-  '#btnPlay' '#timeLbl' '#expGo' 2>"$TMPDIR/page-point.err")" || fail "the page's controls could not be placed"
-read -r play_x play_y counter_x counter_y print_x print_y <<<"$(echo $points)"
-step "controls placed"
 # A click on the bar's left end (the session's name) gives the page the keyboard and does nothing else.
 focus_page() { xdotool mousemove --window "$view" 10 10 click 1; }
 
@@ -116,6 +112,13 @@ until_true 50 test -s "$folder/Imports/take.wav" || fail "no imported copy in th
 cmp -s "$wav" "$folder/Imports/take.wav" || fail "the imported copy differs from the file"
 until_true 50 eval 'xdotool search --name "^KELDRA •$" | grep -q .' || fail "the window does not mark the session as changed"
 step "imported" 2-imported
+
+# The page measured at the view's size with the session's name, in a window of its own that is
+# gone before the app is touched again.
+points="$(WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 /usr/bin/python3 "$here/page-point.py" "$build" "$view_w" "$view_h" \
+  "$name" '#btnPlay' '#timeLbl' '#expGo' 2>"$TMPDIR/page-point.err")" || fail "the page's controls could not be placed"
+read -r play_x play_y counter_x counter_y print_x print_y <<<"$(echo $points)"
+step "controls placed"
 
 # PLAY: the deck runs to the end of the file (the null device runs faster than real time), and
 # the counter moves off "0:00".

@@ -1,8 +1,9 @@
 """Where the app's rack page shows its controls in a view of a given size, so that a script driving
 the built app can click them: the page in WebKitGTK (the page tests' runner), as the app shows it
-with a session whose file is loaded. Prints "x y", the centre in whole view pixels, one line per
-selector; a selector inside the BOUNCE dialog is measured with the dialog open.
-Usage: page-point.py BUILD_DIR WIDTH HEIGHT SELECTOR...
+with a session of the given name whose file is loaded (the bar's buttons follow the name's length
+when the window is wide). Prints "x y", the centre in whole view pixels, one line per selector; a
+selector inside the BOUNCE dialog is measured with the dialog open.
+Usage: page-point.py BUILD_DIR WIDTH HEIGHT SESSION SELECTOR...
 """
 import json
 import os
@@ -14,12 +15,12 @@ import pagerunner  # noqa: E402
 
 
 def main():
-    width, height, selectors = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
+    width, height, session, selectors = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5:]
     r = pagerunner.PageRunner(width, height)
     r.resize(width, height)
     r.load()
     r.emit("kdInit", {"_standalone": True})
-    r.emit("kdSession", {"name": "Take", "hasFile": True, "file": "take.wav", "dur": 2.0, "trimA": 0.0, "trimB": 2.0})
+    r.emit("kdSession", {"name": session, "hasFile": True, "file": "take.wav", "dur": 2.0, "trimA": 0.0, "trimB": 2.0})
     for selector in selectors:
         if r.js("!!document.querySelector(%s)?.closest('#expBack')" % json.dumps(selector)):
             r.emit("kdPrintOpen", {})
