@@ -32,8 +32,9 @@ p = Gdk.pixbuf_get_from_window(window, int(sys.argv[2]), int(sys.argv[3]), 1, 1)
 print("#%02X%02X%02X" % (p[0], p[1], p[2]))
 PY
 }
-# Places in the window's default size (1520 by 611 under the menu bar): the middle of the KEYBOARD panel's Play / Pause row, where
-# no text is, the panel's Done button, and the front door's first session.
+# Places in the window's default size (1520 by 611 under the menu bar): the middle of the
+# KEYBOARD panel's Play / Pause row, where no text is, the panel's Done button, and the front
+# door's first session.
 playRowX=754 playRowY=294 doneX=958 doneY=522 sessionRowX=760 sessionRowY=271
 rowIs() { [ "$(pixel $playRowX $playRowY)" = "$1" ]; }
 idleRow="#111315" armedRow="#2A2114"
