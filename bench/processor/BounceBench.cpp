@@ -52,10 +52,12 @@ void bounceOneMinute (benchmark::State& state)
 BENCHMARK (bounceOneMinute)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond)->Iterations (2)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same samples through a bare pair: the pre-roll until LOCK holds 3 s (at most 15 s), then
-// one minute plus the Default's tail.
+// one minute plus the Default's tail, with denormals flushed as the bounce's worker has them.
+// seconds_run is the programme time the pair went through, pre-roll and tail included.
 void bareStereoPair (benchmark::State& state)
 {
     home();
+    const juce::ScopedNoDenormals noDenormals;
     const double rate = (double) state.range (0);
     Session session (rate);
     kd::ChainEngine::Params params;
@@ -63,6 +65,7 @@ void bareStereoPair (benchmark::State& state)
     const auto& audio = session.app->shell->fileAudio;
     const int length = audio.getNumSamples();
     const int total = (int) (rate * (0.5 + params.park / 1000.0 + 3.0)) + length;
+    double seconds = 0.0;
     for (auto _ : state)
     {
         auto chain = std::make_unique<kd::StereoChain>();
@@ -92,7 +95,9 @@ void bareStereoPair (benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize (l.data());
+        seconds = (double) (fed + total) / rate;
     }
+    state.counters["seconds_run"] = seconds;
     state.counters["x_realtime"] = benchmark::Counter (60.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK (bareStereoPair)->Arg (44100)->Arg (48000)->Unit (benchmark::kMillisecond)->Iterations (2)->MeasureProcessCPUTime()->UseRealTime();
