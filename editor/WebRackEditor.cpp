@@ -148,7 +148,7 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
     setConstrainer (&rackConstrainer);
     setResizable (true, true);
     windowPct = KDRackConstrainer::clampPct (kd::EditorSettings::readInt ("kdWindowPct", KDRackConstrainer::defaultPct));
-    const auto size = rackConstrainer.sizeFor (KDRackConstrainer::widthForPct (windowPct));
+    const auto size = askedSize();
     setSize (size.x, size.y);
 
     historyReset();

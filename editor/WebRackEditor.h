@@ -53,6 +53,9 @@ public:
     void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override { commands.getCommandInfo (id, info); }
     bool perform (const InvocationInfo& info) override { return commands.perform (info.commandID); }
 
+    // The size the stored window percentage gives on the window law: what the editor opens at.
+    juce::Point<int> askedSize() const { return rackConstrainer.sizeFor (KDRackConstrainer::widthForPct (windowPct)); }
+
     // App only: the command manager and the menu bar model; null in the plug-in.
     juce::ApplicationCommandManager* commandManagerIfAny() const { return commandManager.get(); }
     KDMenuBar* menuBarIfAny() const { return menuBar.get(); }

@@ -1,8 +1,7 @@
 #include "AppWindow.h"
 
 #include "editor/CloseGuard.h"
-#include "editor/EditorSettings.h"
-#include "editor/KDRackConstrainer.h"
+#include "editor/WebRackEditor.h"
 
 AppWindow::AppWindow (const juce::String& title, std::unique_ptr<juce::StandalonePluginHolder> holder)
     : StandaloneFilterWindow (title,
@@ -32,18 +31,16 @@ void AppWindow::closeButtonPressed()
         StandaloneFilterWindow::closeButtonPressed();
 }
 
-// The size the editor asks for at construction: its stored percentage's width on the window law.
-// The window follows its content, which follows the editor.
+// The size the editor asked for at construction. The window follows its content, which follows
+// the editor.
 void AppWindow::giveEditorItsSize()
 {
     auto* processor = getAudioProcessor();
-    auto* editor = processor != nullptr ? processor->getActiveEditor() : nullptr;
-    auto* law = editor != nullptr ? dynamic_cast<KDRackConstrainer*> (editor->getConstrainer()) : nullptr;
-    if (law == nullptr)
+    auto* editor = processor != nullptr ? dynamic_cast<WebRackEditor*> (processor->getActiveEditor()) : nullptr;
+    if (editor == nullptr)
         return;
 
-    const auto pct = kd::EditorSettings::readInt ("kdWindowPct", KDRackConstrainer::defaultPct);
-    const auto size = law->sizeFor (KDRackConstrainer::widthForPct (pct));
+    const auto size = editor->askedSize();
     editor->setSize (size.x, size.y);
 }
 
