@@ -31,6 +31,12 @@ void AppWindow::closeButtonPressed()
         StandaloneFilterWindow::closeButtonPressed();
 }
 
+juce::BorderSize<int> AppWindow::frame() const
+{
+    auto* peer = getPeer();
+    return peer != nullptr ? peer->getFrameSize() : juce::BorderSize<int>();
+}
+
 // The size the editor asked for at construction. The window follows its content, which follows
 // the editor.
 void AppWindow::giveEditorItsSize()

@@ -13,6 +13,9 @@ public:
 
     void closeButtonPressed() override;
 
+    // The window manager's frame round the window; empty until it has framed it.
+    juce::BorderSize<int> frame() const;
+
 private:
     void giveEditorItsSize();
     void placeOnScreen();

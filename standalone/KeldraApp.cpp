@@ -67,7 +67,12 @@ public:
     void shutdown() override
     {
         holder = nullptr;
-        window = nullptr;
+        if (window != nullptr)
+        {
+            const auto frame = window->frame();
+            window = nullptr;
+            keepFrameCorner (frame);
+        }
         appProperties.saveIfNeeded();
     }
 
@@ -96,6 +101,18 @@ public:
     }
 
 private:
+    // The wrapper keeps where the inside of the window was. A new window is placed before the
+    // window manager has framed it, so the frame's corner lands on the place asked for: keep the
+    // frame's corner, and the window opens where it was left instead of a title bar lower.
+    void keepFrameCorner (const juce::BorderSize<int>& frame)
+    {
+        auto* settings = appProperties.getUserSettings();
+        if (settings == nullptr || ! settings->containsKey ("windowX") || ! settings->containsKey ("windowY"))
+            return;
+        settings->setValue ("windowX", settings->getIntValue ("windowX") - frame.getLeft());
+        settings->setValue ("windowY", settings->getIntValue ("windowY") - frame.getTop());
+    }
+
     std::unique_ptr<juce::StandalonePluginHolder> createHolder()
     {
         return std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false);

@@ -79,6 +79,7 @@ if [ -n "$shot" ]; then
   import -window root "$shot" || fail "no screenshot"
 fi
 
+leftAt="$x $y"
 closeByWindowManager
 [ -f "$settings" ] || fail "no app settings file at $settings"
 grep -q 'name="filterState"' "$settings" || fail "the app settings hold no processor state"
@@ -92,12 +93,8 @@ grep -q 'name="kdWindowPct" val="60"' "$editorSettings" || fail "could not store
 start
 waitForWidth 912
 read -r x y w h <<<"$(geometry)"
-# The framework places a window before the window manager has framed it, so it may land up to
-# the frame's size off.
-read -r fl fr ft fb <<<"$(frameExtents)"
-off_x=$((x - storedX)) off_y=$((y - storedY))
-[ "${off_x#-}" -le $((fl + fr)) ] && [ "${off_y#-}" -le $((ft + fb)) ] \
-  || fail "the window opened at $x,$y, not where it was left ($storedX,$storedY)"
+# Its inside exactly where it was, not a title bar lower.
+[ "$x $y" = "$leftAt" ] || fail "the window opened at $x,$y, not where it was left ($leftAt; stored $storedX,$storedY)"
 closeByWindowManager
 
 echo "PASS: native title bar (top frame $ft px), deep settings set aside, 1520 px centred, then 912 px where it was left, closed by the window manager, state saved"
