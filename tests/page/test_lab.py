@@ -121,8 +121,14 @@ class Recorder(PageCase):
         return [p for n, p in self.r.sent(shifts=True) if n == "kdUiShift"]
 
     def settle(self):
-        """Lets the page's own first reports pass and the throttle run out."""
-        self.r.tick(1000)
+        """Lets the page's own first reports pass and the throttle run out: a whole second with
+        nothing sent, so a late report of the page's own (a slow machine's first layout) cannot
+        hold the next one back."""
+        for _ in range(10):
+            self.r.clear_sent()
+            self.r.tick(1000)
+            if not self.shifts():
+                break
         self.r.clear_sent()
 
     def test_rack_moves_are_reported_throttled(self):
