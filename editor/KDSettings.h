@@ -5,8 +5,9 @@
 #include <functional>
 
 // The app's "KELDRA Settings" window content: the audio output device, sample rate and buffer
-// size (app only, through the wrapper's device manager), how often a session is backed up and how many backups
-// are kept. It reports the last two through its callback on every change, never on opening.
+// size (app only, through the wrapper's device manager), how often a session is backed up and how
+// many backups are kept. It reports the last two through its callback on every change, never on
+// opening.
 class KDSettings final : public juce::Component
 {
 public:

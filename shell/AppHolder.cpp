@@ -38,12 +38,9 @@ juce::AudioDeviceManager* deviceManager()
     return holder != nullptr ? &holder->deviceManager : nullptr;
 }
 
-bool showWrapperAudioSettings()
+void showWrapperAudioSettings()
 {
-    auto* holder = juce::StandalonePluginHolder::getInstance();
-    if (holder == nullptr)
-        return false;
-    holder->showAudioSettingsDialog();
-    return true;
+    if (auto* holder = juce::StandalonePluginHolder::getInstance())
+        holder->showAudioSettingsDialog();
 }
 } // namespace kd::app

@@ -25,6 +25,6 @@ void unmuteInput();
 // The wrapper's audio device manager, or null without a holder.
 juce::AudioDeviceManager* deviceManager();
 
-// The wrapper's own audio settings dialog; false without a holder.
-bool showWrapperAudioSettings();
+// The wrapper's own audio settings dialog; nothing without a holder.
+void showWrapperAudioSettings();
 } // namespace kd::app

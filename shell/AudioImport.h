@@ -42,7 +42,8 @@ struct ImportResult
 // Copies `file` into the session's Imports (when a session is named and it is not there yet),
 // decodes it, builds its overview and playback copy, and swaps them in under a short suspension of
 // audio processing. The copy is at the processor's rate; in the app the audio device first moves
-// to the file's rate, and the copy follows the rate the device then runs at. A refusal is logged and shown through `warn`.
+// to the file's rate, and the copy follows the rate the device then runs at. A refusal is logged
+// and shown through `warn`.
 ImportResult importAudio (ChainProcessor& processor, StandaloneShell& shell, const juce::File& file, const Warn& warn);
 
 // Where a chosen file is loaded from: a copy in `imports` (an existing identical one, or a new

@@ -58,16 +58,21 @@ const build = () => {
   for (const s of K.SYS) addRow(s.name, s.combo, null).classList.add("sys");
 };
 
+// Disarms every row and rebuilds them with the hint; a refusal marks the row that was armed.
+const settle = (text, refused) => {
+  clash = refused ? arm : null;
+  arm = null;
+  build();
+  hint(text);
+};
+
 KD.keysShown = () => panel.classList.contains("on");
 KD.keysOpen = () => {
   if (!KD.standalone) return;
   // The keys belong to the panel now, not to a field or a dialog's choice list.
   const focused = document.activeElement;
   if (focused && focused !== document.body && focused.blur) focused.blur();
-  arm = null;
-  clash = null;
-  build();
-  hint(HINT);
+  settle(HINT);
   panel.classList.add("on");
 };
 KD.keysClose = () => {
@@ -91,12 +96,6 @@ rowsBox.addEventListener("click", (e) => {
 });
 
 // The armed row's combination, ahead of every other key handler.
-const settle = (text, refused) => {
-  clash = refused ? arm : null;
-  arm = null;
-  build();
-  hint(text);
-};
 const menuRow = (id) => K.menu.find((r) => r.id === id) || null;
 window.addEventListener("keydown", (e) => {
   if (!arm || K.BARE.has(e.code) || !K.CODE_FORM.test(e.code)) return;
@@ -148,26 +147,20 @@ const button = (id, fn) => el(id).addEventListener("click", (e) => {
   e.stopPropagation();
   fn();
 });
-const again = (text) => {
-  arm = null;
-  clash = null;
-  build();
-  hint(text);
-};
 button("keyClose", KD.keysClose);
 button("keyReset", () => {
   K.reset();
   K.send();
   KD.emit("kdMenuKeyReset", {});
-  again("Back to the defaults.");
+  settle("Back to the defaults.");
 });
 button("keyExport", () => {
   KD.emit("kdKeymapExport", { json: K.json() });
-  again("Choose where to write the key map.");
+  settle("Choose where to write the key map.");
 });
 button("keyImport", () => {
   KD.emit("kdKeymapImport", {});
-  again("Choose a key map file to load.");
+  settle("Choose a key map file to load.");
 });
 // The scrim is modal: clicks on it do nothing and reach nothing behind it.
 for (const t of ["pointerdown", "mousedown", "pointerup", "mouseup", "click", "dblclick", "auxclick"]) {
