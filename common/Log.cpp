@@ -13,6 +13,31 @@ namespace
     constexpr juce::int64 rotateAboveBytes = 2 * 1024 * 1024;
     constexpr size_t writeBufferBytes = 16384;
     constexpr juce::uint32 jumpLineSpacingMs = 1000;
+
+    bool isControl (juce::juce_wchar c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029; }
+
+    // Control characters written as escapes ("\n", "\x1b", "\u2028"), so that no text from
+    // outside inside a message (a version from the network, a file or session name, a page text)
+    // can end the line and start one of its own.
+    juce::String escapeControls (const juce::String& message)
+    {
+        juce::String out;
+        for (const auto c : message)
+        {
+            if (! isControl (c))
+                out += c;
+            else if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else if (c == '\t')
+                out += "\\t";
+            else
+                out += (c > 0xff ? "\\u" + juce::String::toHexString ((int) c).paddedLeft ('0', 4)
+                                 : "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2));
+        }
+        return out;
+    }
 } // namespace
 
 Log::Clock Log::systemClock()
@@ -48,7 +73,7 @@ void Log::write (const juce::String& message)
     // An unwritable place loses the line quietly; the next write tries again.
     juce::FileOutputStream out (f, writeBufferBytes);
     if (out.openedOk())
-        out.writeText (clock.now().toString (true, true, true, true) + "  " + message + "\r\n", false, false, "\r\n");
+        out.writeText (clock.now().toString (true, true, true, true) + "  " + escapeControls (message) + "\r\n", false, false, "\r\n");
 }
 
 void Log::drain()

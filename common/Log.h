@@ -27,7 +27,8 @@ public:
     // The program uses get(); a log of its own, with its own clock, is for tests.
     explicit Log (Clock clockToUse = systemClock());
 
-    // Appends one line. Blocking: never from the audio thread.
+    // Appends one line; control characters in the message are written as escapes ("\n"), so a
+    // text from outside cannot add a line of its own. Blocking: never from the audio thread.
     void write (const juce::String& message);
 
     // Turns raised event slots into lines.

@@ -13,7 +13,9 @@ LogDrain::LogDrain() : juce::Thread ("KELDRA log")
 
 LogDrain::~LogDrain()
 {
-    stopThread (2000);
+    // Waits for the drain to end by itself, however long a slow disk holds it: a thread stopped by
+    // force would leave the log's locks held and run on past this object, which it still reads.
+    stopThread();
     // Slots raised in the last moments still reach the file.
     Log::get().drain();
 }

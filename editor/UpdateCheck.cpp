@@ -97,6 +97,8 @@ UpdateCheck::Start UpdateCheck::startCheck()
 {
     if (! hasServer())
         return Start::noServer;
+    if (found)
+        return Start::alreadyFound;
     if (isThreadRunning())
         return Start::busy;
     mode = 0;

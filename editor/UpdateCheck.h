@@ -31,7 +31,8 @@ public:
         started,
         busy, // the thread runs: the request is ignored
         noServer, // no base address: no request is made
-        nothingFound // a download before a newer version is known
+        nothingFound, // a download before a newer version is known
+        alreadyFound // a check once a newer version is known: there is nothing more to ask
     };
 
     struct Found

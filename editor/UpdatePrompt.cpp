@@ -12,11 +12,9 @@ void UpdatePrompt::checkNow (UpdateCheck& worker)
               "This build of KELDRA has no update server, so it cannot check for updates.");
         return;
     }
-    if (worker.hasFound())
-        return;
     // A check already running (the one the editor starts) answers as well as a new one.
-    worker.startCheck();
-    waiting = true;
+    if (worker.startCheck() != UpdateCheck::Start::alreadyFound)
+        waiting = true;
 }
 
 void UpdatePrompt::tick (const UpdateCheck& worker)

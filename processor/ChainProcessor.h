@@ -182,12 +182,16 @@ private:
     void logLiveChange();
 
     // Every bulk change of the rig (state chunk, rig text, preset, reset) runs through here:
-    // all parameters to their defaults, then `change`. Marked as such, so that the reactions
-    // meant for a hand on "vspd" stay quiet while a rig is restored.
-    void applyRig (const std::function<void()>& change);
+    // all parameters to their defaults, then what `plan` adds, planned under messageLock and told
+    // to the host after it.
+    void applyRig (const std::function<void (kd::HostCalls&)>& plan);
+    // Tells a rig's values, marked as a restore so that the reactions meant for a hand on "vspd"
+    // stay quiet.
+    void tellRig (const kd::HostCalls& calls);
 
-    // Puts a tree from outside in place of the parameter state (type already checked).
-    void replaceParamState (juce::ValueTree tree);
+    // Puts a tree from outside in place of the parameter state (type already checked) and plans
+    // its values.
+    void planParamState (juce::ValueTree tree, kd::HostCalls& calls);
 
     mutable std::recursive_mutex messageLock;
 
@@ -223,7 +227,7 @@ private:
     std::atomic<bool> autoChaseWanted { false };  // back at 100: chase once engine 1 is home
     std::atomic<bool> autoChaseRequest { false }; // engine 1 is home: chase now
     std::atomic<bool> autoZeroRequest { false };
-    std::atomic<bool> bulkApply { false };        // a rig is being restored, not played
+    std::atomic<int> bulkApplies { 0 };          // rigs being restored, not played
     AutoZeroFade depthFade, mixFade;
     int fadeTicks = 0;
     std::atomic<bool> liveOn { false };

@@ -46,7 +46,7 @@ void ChainProcessor::parameterChanged (const juce::String& id, float value)
 
     // A rig being restored moves "vspd" the host's way too; only a hand sets off the automatic
     // actions. The reel follows either.
-    const bool byHand = ! bulkApply.load();
+    const bool byHand = bulkApplies.load() == 0;
     const bool at = std::abs (value - 100.0f) <= 0.001f;
     const bool wasAt = vspdAtHundred.exchange (at);
     if (at)

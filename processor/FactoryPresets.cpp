@@ -43,8 +43,15 @@ const std::array<FactoryPreset, 5> kFactory = byPreset();
 
 void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset)
 {
+    HostCalls calls;
+    planFactoryPreset (state, preset, calls);
+    calls.tell (state.processor);
+}
+
+void planFactoryPreset (const juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset, HostCalls& calls)
+{
     for (const auto& [id, value] : preset.list)
         if (auto* parameter = state.getParameter (id))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+            calls.setValue (*parameter, parameter->convertTo0to1 (value));
 }
 } // namespace kd

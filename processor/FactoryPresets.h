@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HostCalls.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -24,6 +26,7 @@ struct FactoryPreset
 extern const std::array<FactoryPreset, 5> kFactory;
 
 // Sets each listed parameter the host's way, without a change gesture; an id the tree does not
-// hold is skipped.
+// hold is skipped. The plan only adds those calls, for telling later.
 void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset);
+void planFactoryPreset (const juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset, HostCalls& calls);
 } // namespace kd

@@ -16,13 +16,13 @@ class HostCalls
 {
 public:
     void reportLatency (int samples) { latency = samples; }
-    void beginGesture (juce::RangedAudioParameter& p) { calls.push_back ({ Kind::begin, &p, 0.0f, nullptr }); }
-    void setValue (juce::RangedAudioParameter& p, float normalised) { calls.push_back ({ Kind::set, &p, normalised, nullptr }); }
-    void endGesture (juce::RangedAudioParameter& p) { calls.push_back ({ Kind::end, &p, 0.0f, nullptr }); }
+    void beginGesture (juce::AudioProcessorParameter& p) { calls.push_back ({ Kind::begin, &p, 0.0f, nullptr }); }
+    void setValue (juce::AudioProcessorParameter& p, float normalised) { calls.push_back ({ Kind::set, &p, normalised, nullptr }); }
+    void endGesture (juce::AudioProcessorParameter& p) { calls.push_back ({ Kind::end, &p, 0.0f, nullptr }); }
     void raise (std::atomic<bool>& request) { calls.push_back ({ Kind::raise, nullptr, 0.0f, &request }); }
 
     // A move by hand: one value inside its own gesture.
-    void move (juce::RangedAudioParameter& p, float normalised)
+    void move (juce::AudioProcessorParameter& p, float normalised)
     {
         beginGesture (p);
         setValue (p, normalised);
@@ -56,7 +56,7 @@ private:
     struct Call
     {
         Kind kind;
-        juce::RangedAudioParameter* parameter;
+        juce::AudioProcessorParameter* parameter;
         float value;
         std::atomic<bool>* request;
     };

@@ -13,6 +13,9 @@ namespace
 {
 const juce::Identifier kLearnedCC { "learnedCC" };
 const juce::Identifier kVersion { "kdVersion" };
+const juce::Identifier kParam { "PARAM" };
+const juce::Identifier kId { "id" };
+const juce::Identifier kValue { "value" };
 
 // Our presets are a few kilobytes; a file far larger is not one of them.
 constexpr juce::int64 kMaxPresetFileBytes = 1 << 20;
@@ -35,23 +38,42 @@ juce::ValueTree rigTreeFrom (const std::unique_ptr<juce::XmlElement>& xml)
 }
 } // namespace
 
-void ChainProcessor::applyRig (const std::function<void()>& change)
+// Planned under messageLock and told after it: a host may hand each parameter call to a thread
+// of its own and wait for it, while that thread waits for the lock in a state call.
+void ChainProcessor::applyRig (const std::function<void (kd::HostCalls&)>& plan)
 {
-    const std::scoped_lock lock (messageLock);
-    bulkApply = true;
-    for (auto* p : getParameters())
-        p->setValueNotifyingHost (p->getDefaultValue());
-    change();
-    bulkApply = false;
+    kd::HostCalls calls;
+    {
+        const std::scoped_lock lock (messageLock);
+        for (auto* p : getParameters())
+            calls.setValue (*p, p->getDefaultValue());
+        plan (calls);
+    }
+    tellRig (calls);
+}
+
+void ChainProcessor::tellRig (const kd::HostCalls& calls)
+{
+    ++bulkApplies;
+    calls.tell (*this);
+    --bulkApplies;
     // A listener call on another thread may have slipped past the mark.
     autoChaseWanted = false;
     autoChaseRequest = false;
     autoZeroRequest = false;
 }
 
-void ChainProcessor::replaceParamState (juce::ValueTree tree)
+// The tree goes in holding the values the parameters have now, so replacing it moves none of
+// them under the lock; they take the tree's values when the calls are told.
+void ChainProcessor::planParamState (juce::ValueTree tree, kd::HostCalls& calls)
 {
     kd::rigtree::completeParams (tree, *this);
+    for (auto child : tree)
+        if (auto* p = child.hasType (kParam) ? apvts.getParameter (child.getProperty (kId).toString()) : nullptr)
+        {
+            calls.setValue (*p, p->convertTo0to1 ((float) child.getProperty (kValue)));
+            child.setProperty (kValue, apvts.getRawParameterValue (p->paramID)->load(), nullptr);
+        }
     apvts.replaceState (tree);
 }
 
@@ -70,15 +92,17 @@ void ChainProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ChainProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const std::scoped_lock lock (messageLock);
     auto tree = rigTreeFrom (kd::readStateChunk (data, sizeInBytes));
     if (! tree.isValid())
         return;
 
-    learnedCC = controllerFrom (tree.getProperty (kLearnedCC, -1));
-    const auto base = kd::rigtree::takePresetBase (tree);
-    applyRig ([&] { replaceParamState (tree); });
-    restorePresetBase (base);
+    applyRig ([&] (kd::HostCalls& calls)
+    {
+        learnedCC = controllerFrom (tree.getProperty (kLearnedCC, -1));
+        const auto base = kd::rigtree::takePresetBase (tree);
+        planParamState (tree, calls);
+        restorePresetBase (base);
+    });
 }
 
 juce::String ChainProcessor::paramStateXml()
@@ -94,35 +118,35 @@ juce::String ChainProcessor::paramStateXml()
 
 bool ChainProcessor::applyParamStateXml (const juce::String& text)
 {
-    const std::scoped_lock lock (messageLock);
     auto tree = rigTreeFrom (kd::parseUntrustedXml (text));
     if (! tree.isValid())
         return false;
 
-    const auto base = kd::rigtree::takePresetBase (tree);
-    applyRig ([&] { replaceParamState (tree); });
-    restorePresetBase (base);
+    applyRig ([&] (kd::HostCalls& calls)
+    {
+        const auto base = kd::rigtree::takePresetBase (tree);
+        planParamState (tree, calls);
+        restorePresetBase (base);
+    });
     return true;
 }
 
 void ChainProcessor::resetParamsToDefault()
 {
-    const std::scoped_lock lock (messageLock);
-    applyRig ([this] { kd::applyFactoryPreset (apvts, kd::kFactory[0]); });
+    applyRig ([this] (kd::HostCalls& calls) { kd::planFactoryPreset (apvts, kd::kFactory[0], calls); });
     capturePresetBase ("* Default", false);
 }
 
 bool ChainProcessor::loadPreset (const juce::String& name)
 {
-    const std::scoped_lock lock (messageLock);
-    std::function<void()> apply;
+    std::function<void (kd::HostCalls&)> plan;
     if (name.startsWith ("* "))
     {
         const auto factory = std::find_if (kd::kFactory.begin(), kd::kFactory.end(),
                                            [&] (const auto& p) { return name.substring (2) == p.name; });
         if (factory == kd::kFactory.end())
             return false;
-        apply = [this, factory] { kd::applyFactoryPreset (apvts, *factory); };
+        plan = [this, factory] (kd::HostCalls& calls) { kd::planFactoryPreset (apvts, *factory, calls); };
     }
     else
     {
@@ -133,21 +157,16 @@ bool ChainProcessor::loadPreset (const juce::String& name)
         if (! tree.isValid())
             return false;
         kd::rigtree::takePresetBase (tree); // a preset's base is captured below, not read
-        apply = [this, tree] { replaceParamState (tree); };
+        plan = [this, tree] (kd::HostCalls& calls) { planParamState (tree, calls); };
     }
 
-    // No preset changes LIVE or the two automatic switches.
-    const char* kept[] = { kd::paramid::live, kd::paramid::autochase, kd::paramid::autozero };
-    float keptValues[std::size (kept)] {};
-    for (size_t i = 0; i < std::size (kept); ++i)
-        if (auto* p = apvts.getParameter (kept[i]))
-            keptValues[i] = p->getValue();
-
-    applyRig ([&] {
-        apply();
-        for (size_t i = 0; i < std::size (kept); ++i)
-            if (auto* p = apvts.getParameter (kept[i]))
-                p->setValueNotifyingHost (keptValues[i]);
+    applyRig ([&] (kd::HostCalls& calls)
+    {
+        plan (calls);
+        // No preset changes LIVE or the two automatic switches: nothing has moved yet.
+        for (const auto* id : { kd::paramid::live, kd::paramid::autochase, kd::paramid::autozero })
+            if (auto* p = apvts.getParameter (id))
+                calls.setValue (*p, p->getValue());
     });
     capturePresetBase (name, false);
     return true;

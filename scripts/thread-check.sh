@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the thread-mix test a second time with ThreadSanitizer and runs it: the audio thread, the
-# message thread and a host's state calls at once, where any data race ends the run with a report
-# and a failure. Only the few targets this test needs, in a build folder of its own.
+# Builds the thread tests a second time with ThreadSanitizer and runs them: the audio thread, the
+# message thread and a host's state calls at once, and in the app the file player and the bounce
+# worker against them, where any data race ends the run with a report and a failure. Only the few
+# targets these tests need, in a build folder of its own.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 if [ -z "${CCACHE_DIR:-}" ] && [ -w /var/cache/keldra-ccache ]; then export CCACHE_DIR=/var/cache/keldra-ccache; fi

@@ -17,6 +17,13 @@ inline std::unique_ptr<ChainProcessor> appProcessor()
     return processor;
 }
 
+// The host's way, as automation would: the parameter's real value.
+inline void set (ChainProcessor& processor, const char* id, float realValue)
+{
+    auto* p = processor.apvts.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (realValue));
+}
+
 // Seconds of a stereo tone at `rate`, loaded as an import would, with playback for `playRate`.
 inline void loadTone (ChainProcessor& processor, double seconds, double rate, double playRate)
 {

@@ -114,9 +114,6 @@ TEST_P (LogFile, EndsEveryLineWithCrLf)
     } cases[] = {
         { "plain", line ("plain") },
         { "", line ("") },
-        { "two\nlines", stamp + "  two\r\nlines\r\n" },
-        { "already\r\nwindows", stamp + "  already\r\nwindows\r\n" },
-        { "a\n\nb", stamp + "  a\r\n\r\nb\r\n" },
         { "caf\xc3\xa9 \xe2\x86\x92", line ("caf\xc3\xa9 \xe2\x86\x92") },
     };
     for (const auto& c : cases)
@@ -124,6 +121,35 @@ TEST_P (LogFile, EndsEveryLineWithCrLf)
         expectedFile().deleteFile();
         log.write (juce::String::fromUTF8 (c.message));
         EXPECT_EQ (contents(), c.written) << c.message;
+    }
+}
+
+// A text from outside inside a message (a version from the network, a file or session name, a
+// page text) never ends its line: a newline in it once wrote a line of its own, stamp and all.
+TEST_P (LogFile, WritesControlCharactersAsEscapes)
+{
+    const struct
+    {
+        const char* message;
+        const char* written;
+    } cases[] = {
+        { "EVENT  update available: 9.9.9\n7 Mar 2026 9:05:03  EVENT  forged", "EVENT  update available: 9.9.9\\n7 Mar 2026 9:05:03  EVENT  forged" },
+        { "two\nlines", "two\\nlines" },
+        { "already\r\nwindows", "already\\r\\nwindows" },
+        { "a\n\nb", "a\\n\\nb" },
+        { "carriage\rreturn", "carriage\\rreturn" },
+        { "tab\there", "tab\\there" },
+        { "\x1b[2Kwiped", "\\x1b[2Kwiped" },
+        { "bell\x07 del\x7f", "bell\\x07 del\\x7f" },
+        { "next line \xc2\x85 (C1)", "next line \\x85 (C1)" },
+        { "line \xe2\x80\xa8 and paragraph \xe2\x80\xa9 separators", "line \\u2028 and paragraph \\u2029 separators" },
+        { "caf\xc3\xa9 \\ back\\slash", "caf\xc3\xa9 \\ back\\slash" },
+    };
+    for (const auto& c : cases)
+    {
+        expectedFile().deleteFile();
+        log.write (juce::String::fromUTF8 (c.message));
+        EXPECT_EQ (contents(), line (c.written)) << c.message;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <thread>
 
 // On Linux a host calls setState and getState from its UI thread while the plug-in's own
@@ -140,8 +142,9 @@ void playWithMidi (ChainProcessor& processor, const juce::MidiMessage& message)
 } // namespace
 
 // Everything the message side tells the host (the latency, MIDI moves, the automatic ZERO CHASE
-// and fades, the null commands) is told without the processor's lock held, so a host whose
-// answer waits on a state call of another thread gets it.
+// and fades, the null commands, and the rig changes of undo and redo, paste, cut and a preset
+// load) is told without the processor's lock held, so a host whose answer waits on a state call
+// of another thread gets it.
 TEST (MessageThreads, HostCallsAreMadeWithoutTheLock)
 {
     TempHome home;
@@ -174,6 +177,36 @@ TEST (MessageThreads, HostCallsAreMadeWithoutTheLock)
     EXPECT_GE (host.latencies, 1);
     EXPECT_GE (host.gestures, 10);
     EXPECT_GE (host.moves, 10);
+
+    rig.set (kd::paramid::drive, 0.3f);
+    const auto pasted = rig.processor.paramStateXml();
+    const std::map<juce::String, float> undoneTo { { kd::paramid::drive, 0.9f }, { kd::paramid::park, 0.2f } };
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } rigChanges[] = {
+        { "UNDO", [&] { rig.processor.applyNormalisedValues (undoneTo); } },
+        { "PASTE", [&] { EXPECT_TRUE (rig.processor.applyParamStateXml (pasted)); } },
+        { "CUT", [&] { rig.processor.resetParamsToDefault(); } },
+        { "a factory preset", [&] { EXPECT_TRUE (rig.processor.loadPreset ("* Classic - Fast")); } },
+        { "a user preset", [&]
+          {
+              const auto file = statekit::presetFolder().getChildFile ("Waiting host.kdpreset");
+              ASSERT_TRUE (file.getParentDirectory().createDirectory());
+              ASSERT_TRUE (file.replaceWithText (pasted));
+              EXPECT_TRUE (rig.processor.loadPreset ("Waiting host"));
+              file.deleteFile();
+          } },
+    };
+    for (const auto& c : rigChanges)
+    {
+        SCOPED_TRACE (c.what);
+        host.moves = host.stuck = 0;
+        c.change();
+        EXPECT_EQ (host.stuck, 0);
+        EXPECT_GE (host.moves, 2);
+    }
 }
 
 namespace

@@ -153,7 +153,11 @@ TEST_F (Bounce, Alignment)
 
 TEST_F (Bounce, ProgressPreRollAndRegions)
 {
-    // No pre-roll under TAPE, DROP SYNC or vari-speed: the first progress seen is 0.05 or more.
+    // No pre-roll under TAPE, DROP SYNC or vari-speed: the render starts from progress 0, and the
+    // first progress seen is 0.05 or more. The file waits until the loop below has seen a running
+    // value, so a loop that saw none fails instead of passing unchecked.
+    const auto allocate = shell().renderAllocator;
+    const auto open = shell().openBounceStream;
     for (auto* id : { "tcsrc", "tstop", "vspd" })
     {
         SCOPED_TRACE (id);
@@ -166,6 +170,20 @@ TEST_F (Bounce, ProgressPreRollAndRegions)
         else
             set ("vspd", 85.0f);
         load (0.2, 8000.0);
+
+        float atRender = -1.0f;
+        juce::WaitableEvent seen;
+        shell().renderAllocator = [&] (std::size_t samples)
+        {
+            atRender = shell().exportProgress.load();
+            return allocate (samples);
+        };
+        shell().openBounceStream = [&] (const juce::File& f)
+        {
+            seen.wait (10000);
+            return open (f);
+        };
+
         ASSERT_TRUE (kd::startBounce (*app, shell(), target, false, 16));
         float last = 0.0f, firstAbove = -1.0f;
         bool fell = false;
@@ -177,15 +195,18 @@ TEST_F (Bounce, ProgressPreRollAndRegions)
                 fell = fell || q < last;
                 last = q;
                 if (q > 0.0f && firstAbove < 0.0f)
+                {
                     firstAbove = q;
+                    seen.signal();
+                }
             }
         }
         shell().exportThread.join();
+        shell().renderAllocator = allocate;
+        shell().openBounceStream = open;
         EXPECT_FALSE (fell);
-        if (firstAbove >= 0.0f)
-        {
-            EXPECT_GE (firstAbove, 0.05f);
-        }
+        EXPECT_EQ (atRender, 0.0f);
+        EXPECT_GE (firstAbove, 0.05f) << "no running progress seen";
         EXPECT_EQ (shell().exportProgress.exchange (-1.0f), 2.0f);
     }
 

@@ -1,18 +1,16 @@
 #include "AudioFiles.h"
+#include "NullAudioDevice.h"
 #include "ShellTestKit.h"
 
 #include "processor/ProcessorRig.h"
 #include "shell/AudioImport.h"
 #include "shell/ScopedSuspend.h"
 
-#include <juce_audio_utils/juce_audio_utils.h>
-
 // The framework's own player on the ALSA null device (unpaced) plays the app's processor while
 // this thread imports, clears, seeks and trims.
 TEST (PlayerConcurrency, ImportsClearsSeeksAndTrimsWhilePlaying)
 {
     auto& home = shellkit::home();
-    home.dir().getChildFile (".asoundrc").replaceWithText ("pcm.!default { type null }\n");
     const auto folder = home.dir().getChildFile ("concurrency");
     folder.createDirectory();
     const auto a = audiofiles::wav (folder.getChildFile ("a.wav"), audiofiles::tones (2, 48000, 48000.0), 48000.0);
@@ -23,24 +21,9 @@ TEST (PlayerConcurrency, ImportsClearsSeeksAndTrimsWhilePlaying)
     shell.newSession ("Concurrency");
     ASSERT_TRUE (shell.saveSession (app->paramStateXml()));
 
-    juce::AudioDeviceManager devices;
-    devices.setCurrentAudioDeviceType ("ALSA", true);
-    juce::AudioDeviceManager::AudioDeviceSetup setup;
-    setup.outputDeviceName = setup.inputDeviceName = "default";
-    setup.sampleRate = 48000.0;
-    setup.bufferSize = 256;
-    ASSERT_TRUE (devices.initialise (2, 2, nullptr, false, {}, &setup).isEmpty());
-    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
-
-    juce::AudioProcessorPlayer player;
-    player.setProcessor (app.get());
-    devices.addAudioCallback (&player);
-    const auto blocksAfter = [&] (std::uint64_t n)
-    {
-        const auto target = app->blockCounter.load() + n;
-        return pumpUntil ([&] { return app->blockCounter.load() >= target; }, 20000);
-    };
-    ASSERT_TRUE (blocksAfter (10));
+    NullAudioDevice device (*app, home.dir());
+    ASSERT_TRUE (device.isOpen());
+    ASSERT_TRUE (device.blocksAfter (10));
 
     for (int round = 0; round < 6; ++round)
     {
@@ -51,16 +34,12 @@ TEST (PlayerConcurrency, ImportsClearsSeeksAndTrimsWhilePlaying)
         {
             shell.seek (0.01 * k);
             shell.setTrim (0.002 * k, 0.3 + 0.01 * k);
-            ASSERT_TRUE (blocksAfter (2));
+            ASSERT_TRUE (device.blocksAfter (2));
         }
         const kd::ScopedSuspend suspended (*app);
         shell.clearFile();
     }
-    ASSERT_TRUE (blocksAfter (5));
+    ASSERT_TRUE (device.blocksAfter (5));
     EXPECT_FALSE (app->isSuspended());
-
-    devices.removeAudioCallback (&player);
-    player.setProcessor (nullptr);
-    devices.closeAudioDevice();
     folder.deleteRecursively();
 }

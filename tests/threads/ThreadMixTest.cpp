@@ -59,6 +59,10 @@ public:
             // far (that takes a fraction of a second, more than these blocks take here).
             while (messageTurns.load() < block / 2)
                 std::this_thread::yield();
+            // The host's restores keep up too, however a loaded machine shares its time: one for
+            // every eight blocks played.
+            while (played && hostRestores.load() < block / 8)
+                std::this_thread::yield();
             const int turns = messageTurns.load();
             while (awayFromHundred() && ! hasReel() && messageTurns.load() < turns + 5000)
                 std::this_thread::yield();
@@ -68,6 +72,7 @@ public:
     std::atomic<bool> played { true };
     std::atomic<int> blocks { 0 };
     std::atomic<int> messageTurns { 0 };
+    std::atomic<int> hostRestores { 0 };
 
 private:
     void automate (int block, double seconds, juce::MidiBuffer& midi)
@@ -125,7 +130,6 @@ TEST (ThreadMix, AudioMessageAndHostThreadsAtOnce)
     });
 
     // The host restores state while the machine is played, and only saves it once it is home.
-    std::atomic<int> restores { 0 };
     std::thread hostThread ([&]
     {
         int lastBlock = -1;
@@ -143,7 +147,7 @@ TEST (ThreadMix, AudioMessageAndHostThreadsAtOnce)
             {
                 const auto& chunk = k % 2 == 0 ? slow : fast;
                 processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
-                ++restores;
+                ++audio.hostRestores;
             }
         }
     });
@@ -170,7 +174,7 @@ TEST (ThreadMix, AudioMessageAndHostThreadsAtOnce)
     pumpMessages (50);
 
     EXPECT_EQ (audio.blocks.load(), AudioSide::kBlocks);
-    EXPECT_GT (restores.load(), 10);
+    EXPECT_GT (audio.hostRestores.load(), 10);
     EXPECT_GE (logLinesWith ("EVENT  VARI-SPEED reel allocated"), 1);
     EXPECT_GE (logLinesWith ("EVENT  VARI-SPEED reel freed"), 1);
     statekit::expectSaneState (processor);

@@ -132,6 +132,31 @@ TEST_F (UpdateCheckTest, NewerVersionsAreRecordedWithTheirNotesAndLoggedOnce)
     EXPECT_FALSE (downloads.exists());
 }
 
+// "Check for Updates…" once a newer version is known asks the server nothing more: the found
+// version, its address and the banner stay as they are.
+TEST_F (UpdateCheckTest, AKnownNewerVersionStartsNoNewCheck)
+{
+    findNewer (url ("/dl/KELDRA.pkg"));
+    serveManifest (manifest ("9.5.0", url ("/dl/other.pkg")));
+
+    EXPECT_EQ (check->startCheck(), Start::alreadyFound);
+    EXPECT_FALSE (check->isRunning());
+    ASSERT_TRUE (check->waitUntilIdle (10000));
+    EXPECT_EQ (server.requests().size(), 1u);
+    EXPECT_EQ (check->foundVersion()->version, "9.0.0");
+}
+
+// A version holding a line break stays inside its own log line.
+TEST_F (UpdateCheckTest, AVersionWithALineBreakForgesNoLogLine)
+{
+    serveManifest (manifest ("9.0.0\n1 Jan 2026 0:00:00  EVENT  forged", url ("/dl/KELDRA.pkg")));
+    runCheck();
+    ASSERT_TRUE (check->hasFound());
+    EXPECT_TRUE (log().contains ("EVENT  update available: 9.0.0\\n1 Jan 2026 0:00:00  EVENT  forged (running " + running + ")"));
+    for (const auto& line : juce::StringArray::fromLines (log()))
+        EXPECT_FALSE (line.startsWith ("1 Jan 2026") || line.startsWith ("EVENT")) << line;
+}
+
 TEST_F (UpdateCheckTest, ManifestsWithoutANewerUsableVersionRecordNothing)
 {
     struct Case
