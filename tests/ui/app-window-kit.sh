@@ -24,3 +24,25 @@ closeByWindowManager() {
   pid=""
   [ "$code" = 0 ] || fail "the app ended with $code"
 }
+
+# A window's place and size on the screen, as X has it: "x y width height". (xdotool's geometry
+# counts a framed window's offset in twice.)
+screenBox() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+# New Session (Ctrl+N) opens the naming dialog with a suggested name; Return creates it. A Return
+# that comes before the dialog is the transport's STOP, which does nothing without a file. Sets
+# folder to the new session's folder; needs the caller's until_true and fail.
+newSessionByKeys() {
+  local sessions="$HOME/Music/KELDRA/Sessions"
+  versionFile() { find "$sessions" -name '*.kdsession' -not -path '*Backups*' 2>/dev/null | grep -q .; }
+  xdotool key ctrl+n
+  for _ in 1 2 3; do
+    xdotool key Return
+    until_true 20 versionFile && break
+  done
+  versionFile || fail "New Session wrote no session file"
+  folder="$(dirname "$(find "$sessions" -name '*.kdsession' -not -path '*Backups*' | head -n 1)")"
+}
