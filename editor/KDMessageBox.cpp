@@ -82,17 +82,24 @@ namespace
     class Box final : private WithLook, public juce::AlertWindow
     {
     public:
-        Box (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons)
-            : AlertWindow (title, text, icon)
+        Box (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message, const juce::StringArray& names)
+            : AlertWindow (title, message, icon)
         {
             setLookAndFeel (&look);
             // A button's result is its position + 1: 0 is what the window gives when it closes
-            // without one.
-            for (int i = 0; i < buttons.size(); ++i)
+            // without one. Return is the first button, Escape the last, and as in the stock box a
+            // button answers to its first letter when no button before it took that letter.
+            juce::String letters;
+            for (int i = 0; i < names.size(); ++i)
             {
-                const bool first = i == 0, last = i == buttons.size() - 1;
-                addButton (buttons[i], i + 1, first ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress(),
+                const bool first = i == 0, last = i == names.size() - 1;
+                const auto letter = juce::CharacterFunctions::toLowerCase (names[i][0]);
+                const bool ownLetter = names.size() > 1 && letter != 0 && ! letters.containsChar (letter);
+                letters += juce::String::charToString (letter);
+                addButton (names[i], i + 1, first ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress(),
                            last ? juce::KeyPress (juce::KeyPress::escapeKey) : juce::KeyPress());
+                if (ownLetter)
+                    getButton (i)->addShortcut (juce::KeyPress (static_cast<int> (letter), 0, 0));
             }
         }
     };

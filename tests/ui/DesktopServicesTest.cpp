@@ -115,7 +115,8 @@ TEST (DesktopServices, MessageBoxesWearTheCardWithAWholeIconAndTheButtonsInOrder
         EXPECT_GT (button->getX(), left) << text;
         left = button->getX();
     }
-    buttonNamed (*box, "Don't Save")->triggerClick();
+    // As in the stock box, a button's first letter presses it.
+    EXPECT_TRUE (box->keyPressed (juce::KeyPress ('d', 0, 0)));
     ASSERT_TRUE (pumpUntil ([&answer] { return answer >= 0; }, 5000));
     EXPECT_EQ (answer, 1);
 }
