@@ -87,16 +87,10 @@ newSessionByKeys
 name="$(basename "$folder")"
 step "session created" 1-session
 
-# Import Audio (Ctrl+I): the framework's own file chooser. Its file box sits above the buttons at
-# the dialog's foot; a typed path and Return choose the file's folder and name, a second Return
-# opens it.
+# Import Audio (Ctrl+I): the desktop's file chooser, or the framework's own without zenity.
 xdotool key ctrl+i
 until_true 50 shown '^Import audio$' || fail "Import Audio opened no file chooser"
-dialog="$(window '^Import audio$')"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove --window "$dialog" $((WIDTH / 2)) $((HEIGHT - 64)) click 1
-xdotool type --delay 5 "$wav"
-xdotool key Return Return
+answerChooser '^Import audio$' "$wav"
 until_true 50 gone '^Import audio$' || fail "the import chooser stayed open"
 until_true 50 test -s "$folder/Imports/take.wav" || fail "no imported copy in the session's Imports folder"
 cmp -s "$wav" "$folder/Imports/take.wav" || fail "the imported copy differs from the file"
@@ -121,7 +115,7 @@ step "played" 3-played
 
 # Bounce (Ctrl+Alt+B) opens the page's BOUNCE dialog. A click on PRINT that comes before the
 # dialog lands in the gap between the two synchroniser modules, where it does nothing. Then the
-# framework's chooser opens on Bounces/<session>.wav: Return in its file box takes that name.
+# chooser opens on Bounces/<session>.wav, and Return takes that name.
 xdotool key ctrl+alt+b
 target="$folder/Bounces/$name.wav"
 for _ in 1 2 3; do
@@ -130,10 +124,7 @@ for _ in 1 2 3; do
 done
 shown '^Bounce$' || fail "PRINT opened no file chooser"
 step "bounce chooser open" 4-bounce-chooser
-dialog="$(window '^Bounce$')"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove --window "$dialog" $((WIDTH / 2)) $((HEIGHT - 64)) click 1
-xdotool key Return
+answerChooser '^Bounce$'
 until_true 50 gone '^Bounce$' || fail "the bounce chooser stayed open"
 until_true 300 test -s "$target" || fail "no bounced file at $target"
 step "bounced" 5-bounced
