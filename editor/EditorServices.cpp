@@ -1,5 +1,6 @@
 #include "EditorServices.h"
 
+#include "KDMessageBox.h"
 #include "Launcher.h"
 
 namespace kd
@@ -14,15 +15,7 @@ namespace
 
         void showMessageBox (const MessageBox& box, std::function<void (int)> answer) override
         {
-            auto options = juce::MessageBoxOptions().withIconType (box.icon).withTitle (box.title).withMessage (box.text);
-            for (const auto& b : box.buttons)
-                options = options.withButton (b);
-            // The native box answers with the button's position, as we do (AlertWindow would not).
-            juce::NativeMessageBox::showAsync (options, [reply = std::move (answer)] (int index)
-            {
-                if (reply)
-                    reply (index);
-            });
+            kd::showMessageBox (box.icon, box.title, box.text, box.buttons, std::move (answer));
         }
 
         void chooseFile (const FileRequest& request, std::function<void (const juce::File&)> answer) override

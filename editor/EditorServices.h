@@ -43,6 +43,6 @@ public:
     virtual bool open (const juce::String& text) = 0;
 };
 
-// The real desktop: the X clipboard, JUCE's message boxes and file choosers, and our launcher.
+// The real desktop: the X clipboard, the app's message boxes and file choosers, and our launcher.
 std::unique_ptr<EditorServices> desktopServices();
 } // namespace kd

@@ -1,6 +1,7 @@
 #include "KDMenuBar.h"
 
 #include "CommandTable.h"
+#include "KeyNames.h"
 
 KDMenuBar::KDMenuBar (juce::ApplicationCommandManager& commandManager) : commands (commandManager)
 {
@@ -8,6 +9,12 @@ KDMenuBar::KDMenuBar (juce::ApplicationCommandManager& commandManager) : command
 }
 
 KDMenuBar::~KDMenuBar() { setApplicationCommandManagerToWatch (nullptr); }
+
+void KDMenuBar::menuBarActivated (bool isActive)
+{
+    if (onOpenChanged)
+        onOpenChanged (isActive);
+}
 
 juce::StringArray KDMenuBar::getMenuBarNames() { return kd::commands::menuNames(); }
 
@@ -21,17 +28,30 @@ juce::PopupMenu KDMenuBar::getMenuForIndex (int topLevelMenuIndex, const juce::S
         else
             menu.addCommandItem (&commands, id);
     }
+    // JUCE would write "ctrl + S": the keys read as the page shows them.
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& item = it.getItem();
+        if (item.commandManager == nullptr)
+            continue;
+        const auto presses = commands.getKeyMappings()->getKeyPressesAssignedToCommand (item.itemID);
+        if (! presses.isEmpty())
+            item.shortcutKeyDescription = kd::keys::textOf (presses.getFirst());
+    }
     if (topLevelMenuIndex == 0)
     {
         menu.addSeparator();
         juce::PopupMenu::Item quit ("Quit KELDRA");
         quit.itemID = quitItemId;
-        quit.shortcutKeyDescription = juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0).getTextDescriptionWithIcons();
-        quit.action = [] {
-            if (auto* app = juce::JUCEApplication::getInstance())
-                app->systemRequestedQuit();
-        };
+        quit.shortcutKeyDescription = kd::keys::textOf (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0));
+        quit.action = [] { KDMenuBar::quit(); };
         menu.addItem (std::move (quit));
     }
     return menu;
+}
+
+void KDMenuBar::quit()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
 }

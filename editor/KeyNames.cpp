@@ -109,4 +109,31 @@ juce::KeyPress pressOf (const juce::var& combo)
         mods |= juce::ModifierKeys::shiftModifier;
     return juce::KeyPress (keyCode, juce::ModifierKeys (mods), 0);
 }
+
+juce::String textOf (const juce::KeyPress& press)
+{
+    auto key = nameOf (press.getKeyCode());
+    if (key.isEmpty())
+        return {};
+    if (key.startsWith ("Key") || key.startsWith ("Digit"))
+        key = key.getLastCharacters (1);
+    else if (key == "Enter")
+        key = "Return";
+    else if (key.startsWith ("Arrow"))
+        key = key.substring (5);
+    else if (key.startsWith ("Page"))
+        key = "Page " + key.substring (4);
+    else if (const int code = codeOf (key); code > ' ' && code < 127)
+        key = juce::String::charToString (static_cast<juce::juce_wchar> (code));
+
+    const auto mods = press.getModifiers();
+    juce::String text;
+    if (mods.isCtrlDown())
+        text << "Ctrl+";
+    if (mods.isAltDown())
+        text << "Alt+";
+    if (mods.isShiftDown())
+        text << "Shift+";
+    return text + key;
+}
 } // namespace kd::keys

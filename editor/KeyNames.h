@@ -20,4 +20,8 @@ juce::var comboOf (const juce::KeyPress& press);
 
 // The key press of a combination; an invalid press when it names no key.
 juce::KeyPress pressOf (const juce::var& combo);
+
+// A key press as the desktop writes it and the page shows it: "Ctrl+Alt+Shift+K", "Alt+,",
+// "Ctrl+Return", "Ctrl+Left", "F1". Empty for a key the page has no name for.
+juce::String textOf (const juce::KeyPress& press);
 } // namespace kd::keys

@@ -75,6 +75,8 @@ const std::array<WebRackEditor::Listener, WebRackEditor::numPageEvents>& WebRack
         { "kdReady", &WebRackEditor::onReady },
         // Linux: menu keys reach the app through the page, which holds the keyboard focus.
         { "kdMenuKey", &WebRackEditor::onMenuKey },
+        // Linux: a press or Escape in the page while a menu of the bar is open closes it.
+        { "kdMenuClose", &WebRackEditor::onMenuClose },
     } };
     return table;
 }
@@ -464,6 +466,12 @@ void WebRackEditor::setUpCommands()
     commandManager->setFirstCommandTarget (this);
     kd::app::restoreMenuKeys (*commandManager->getKeyMappings());
     menuBar = std::make_unique<KDMenuBar> (*commandManager);
+    menuBar->onOpenChanged = [this] (bool open)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("open", open);
+        link.send ("kdMenuOpen", juce::var (o));
+    };
 }
 
 void WebRackEditor::installMenuBar()
@@ -506,9 +514,21 @@ void WebRackEditor::onMenuKey (const kd::PagePayload& p)
 {
     if (commandManager == nullptr)
         return;
-    juce::ApplicationCommandTarget::InvocationInfo info (static_cast<juce::CommandID> (p.integer ("id")));
+    const auto id = p.integer ("id");
+    if (id == KDMenuBar::quitItemId)
+    {
+        KDMenuBar::quit();
+        return;
+    }
+    juce::ApplicationCommandTarget::InvocationInfo info (static_cast<juce::CommandID> (id));
     info.invocationMethod = juce::ApplicationCommandTarget::InvocationInfo::fromKeyPress;
     commandManager->invoke (info, false);
+}
+
+void WebRackEditor::onMenuClose (const kd::PagePayload&)
+{
+    if (menuBar != nullptr)
+        juce::PopupMenu::dismissAllActiveMenus();
 }
 
 kd::commands::State WebRackEditor::commandState() const

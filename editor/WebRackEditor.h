@@ -74,7 +74,7 @@ public:
     kd::SessionFlows& sessionFlows() { return flows; }
 
     // The page's events in the order their listeners are registered.
-    static constexpr int numPageEvents = 43;
+    static constexpr int numPageEvents = 44;
     static const std::array<const char*, numPageEvents>& pageEventNames();
 
     // The update worker, for tests that wait on its runs.
@@ -137,6 +137,7 @@ private:
     void onKeymapExport (const kd::PagePayload& p) { keyMaps.onKeymapExport (p); }
     void onKeymapImport (const kd::PagePayload& p) { keyMaps.onKeymapImport (p); }
     void onMenuKey (const kd::PagePayload& p);
+    void onMenuClose (const kd::PagePayload& p);
     void onReady (const kd::PagePayload& p);
 
     // Pushes.

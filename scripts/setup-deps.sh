@@ -31,7 +31,7 @@ BUILD_PKGS=(
 TEST_PKGS=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils openbox fonts-dejavu-core fonts-liberation2 dbus-x11 procps
-  xclip xdotool wmctrl xdg-utils lame
+  xclip xdotool wmctrl xdg-utils zenity lame
   python3 python3-gi python3-gi-cairo gir1.2-webkit2-4.1
   ardour
   imagemagick

@@ -123,12 +123,41 @@ const place = (b, left, top) => {
   b.classList.add("on");
 };
 
+// WebKit's own tooltip for a title would sit over the page's tip and can run off the window, and
+// one would show over the rack with a box of the app in front of it: while HELP is on, and while
+// the page has lost the focus, titles wait in an attribute of their own. One set meanwhile waits
+// too, as the pointer comes over it, before WebKit reads it.
+const HELD = "data-kd-title";
+let away = false; // the window has lost the focus
+const quiet = () => help.on || away;
+const holdTitle = (e) => {
+  e.setAttribute(HELD, e.getAttribute("title"));
+  e.removeAttribute("title");
+};
+const holdTitles = () => {
+  if (quiet()) {
+    for (const e of document.querySelectorAll("[title]")) holdTitle(e);
+    return;
+  }
+  for (const e of document.querySelectorAll("[" + HELD + "]")) {
+    if (!e.hasAttribute("title")) e.setAttribute("title", e.getAttribute(HELD));
+    e.removeAttribute(HELD);
+  }
+};
+document.addEventListener("pointerover", (e) => {
+  if (!quiet()) return;
+  for (let a = e.target; a && a.nodeType === 1; a = a.parentElement) if (a.hasAttribute("title")) holdTitle(a);
+}, true);
+window.addEventListener("blur", () => { away = true; holdTitles(); });
+window.addEventListener("focus", () => { away = false; holdTitles(); });
+
 // HELP mode.
 const help = (KD.help = { on: false });
 const helpBtn = document.getElementById("helpBtn");
 const setMode = (v, tell) => {
   help.on = !!v;
   helpBtn.classList.toggle("armed", help.on);
+  holdTitles();
   if (!help.on) hide(tip);
   if (tell) KD.emit("kdPrefSet", { key: "helpOn", value: help.on });
 };

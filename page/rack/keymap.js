@@ -22,10 +22,10 @@ const BARE = new Set(["MetaLeft", "MetaRight", "ControlLeft", "ControlRight", "A
   "ShiftLeft", "ShiftRight", "CapsLock"]);
 
 const LABELS = {
-  Space: "Space", Enter: "Return", Escape: "Esc", Backspace: "Del", ArrowLeft: "\u2190", ArrowRight: "\u2192",
-  ArrowUp: "\u2191", ArrowDown: "\u2193", Comma: ",", Period: ".", Slash: "/", Semicolon: ";", Quote: "'",
-  BracketLeft: "[", BracketRight: "]", Backslash: "\\", Minus: "-", Equal: "=", Backquote: "`", Tab: "Tab",
-  Home: "Home", End: "End", PageUp: "PgUp", PageDown: "PgDn",
+  Space: "Space", Enter: "Return", Escape: "Esc", Backspace: "Backspace", Delete: "Delete", ArrowLeft: "Left",
+  ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down", Comma: ",", Period: ".", Slash: "/", Semicolon: ";",
+  Quote: "'", BracketLeft: "[", BracketRight: "]", Backslash: "\\", Minus: "-", Equal: "=", Backquote: "`",
+  Tab: "Tab", Home: "Home", End: "End", PageUp: "Page Up", PageDown: "Page Down",
 };
 const label = (code) => {
   let m;
@@ -34,8 +34,9 @@ const label = (code) => {
   if ((m = /^Numpad(.+)$/.exec(code))) return "num " + m[1];
   return Object.prototype.hasOwnProperty.call(LABELS, code) ? LABELS[code] : code;
 };
+// As the desktop writes keys: "Ctrl+Alt+Shift+K". Command is read as Ctrl here.
 const comboText = (c) => (c
-  ? (c.ctrl ? "\u2303" : "") + (c.alt ? "\u2325" : "") + (c.shift ? "\u21e7" : "") + (c.meta ? "\u2318" : "") + label(c.code)
+  ? (c.ctrl || c.meta ? "Ctrl+" : "") + (c.alt ? "Alt+" : "") + (c.shift ? "Shift+" : "") + label(c.code)
   : "\u2014");
 
 // What a menu can print as a key, and the modifier it needs.
@@ -65,18 +66,17 @@ const copyDefault = () => {
   return m;
 };
 
-// The keys the system keeps for itself: shown, never assignable.
-const SYS = [
-  { name: "Hide KELDRA", combo: combo("KeyH", false, true, false, false) },
-  { name: "Hide Others", combo: combo("KeyH", false, true, true, false) },
-  { name: "Quit KELDRA", combo: combo("KeyQ", false, true, false, false) },
-];
+// The key the app keeps for itself: shown, never assignable. It quits from anywhere in the app,
+// through the editor's own Quit item (the id is that item's).
+const QUIT_ID = 0x4B4400FF;
+const QUIT = combo("KeyQ", false, true, false, false);
+const SYS = [{ name: "Quit KELDRA", combo: QUIT }];
 const PANEL_DEFAULT = combo("KeyK", false, true, false, true);
 const LAB = combo("KeyD", false, true, false, true);
 const QUICK_KEYS = "Quick Keys";
 
 const K = (KD.keys = {
-  ACTIONS, SYS, LAB, BARE, QUICK_KEYS, same, pressCombo, comboText, label, menuKeyOk, menuModOk, CODE_FORM,
+  ACTIONS, SYS, QUIT, QUIT_ID, LAB, BARE, QUICK_KEYS, same, pressCombo, comboText, label, menuKeyOk, menuModOk, CODE_FORM,
   map: copyDefault(),  // transport action id -> combination, in the order the members were made
   menu: [],            // {id, name, menu, combo}
   panel: PANEL_DEFAULT,

@@ -121,11 +121,11 @@ window.addEventListener("keydown", (e) => {
   if (arm.menu && !K.menuKeyOk(c))
     refusal = K.label(c.code) + " cannot be a menu key. Letters, digits, punctuation, Space, Return, Tab, the arrows and F1\u2013F12 can.";
   else if (arm.menu && !K.menuModOk(c))
-    refusal = "A menu key needs \u2318, \u2303 or \u2325 \u2014 a bare key would answer everywhere in the app.";
+    refusal = "A menu key needs Ctrl or Alt \u2014 a bare key would answer everywhere in the app.";
   else if (K.same(c, K.panel) && !(arm.menu && quick && quick.id === arm.id))
     refusal = text + " opens this window. Move Quick Keys first.";
   else if (K.same(c, K.LAB))
-    refusal = "\u2303\u21e7D is reserved.";
+    refusal = K.comboText(K.LAB) + " is reserved.";
   else {
     const holder = K.holder(c, arm);
     if (holder) refusal = text + " is already " + holder + ". Clear that one first.";
@@ -141,6 +141,16 @@ window.addEventListener("keydown", (e) => {
     K.send();
   }
   settle(text + " assigned.");
+}, true);
+
+// Quit, from anywhere in the app: a field being edited, the panel or a dialog open (an armed row
+// takes it first, and refuses it). The editor runs the same close guard as the menu item and the
+// window's close button.
+window.addEventListener("keydown", (e) => {
+  if (!KD.standalone || arm || e.defaultPrevented || e.repeat || !K.same(K.pressCombo(e), K.QUIT)) return;
+  e.preventDefault();
+  e.stopPropagation();
+  KD.emit("kdMenuKey", { id: K.QUIT_ID });
 }, true);
 
 const button = (id, fn) => el(id).addEventListener("click", (e) => {

@@ -41,7 +41,7 @@ title.className = "labt";
 title.append("JUMP LAB \u00a0");
 const keys = document.createElement("span");
 keys.className = "labk";
-keys.textContent = "\u21e7\u2303D";
+keys.textContent = "Ctrl+Shift+D";
 title.appendChild(keys);
 lab.appendChild(title);
 const labNote = document.createElement("div");

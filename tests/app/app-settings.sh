@@ -100,14 +100,7 @@ xdotool key Return
 waitFor "no new session" test -f "$session/Take 1.kdsession"
 xdotool key ctrl+i
 waitFor "Ctrl+I did not open the import chooser" shown "Import audio"
-chooser="$(xdotool search --onlyvisible --name '^Import audio$' | head -n 1)"
-eval "$(xdotool getwindowgeometry --shell "$chooser")"
-# The chooser's file field, above its buttons: the path moves it to the folder, then opens.
-xdotool mousemove --window "$chooser" $((WIDTH / 2)) $((HEIGHT - 63)) click 1
-xdotool type --delay 20 "$HOME/tone-48k.wav"
-xdotool key Return
-sleep 0.5
-xdotool key Return
+answerChooser '^Import audio$' "$HOME/tone-48k.wav"
 waitFor "the file was not imported" test -f "$session/Imports/tone-48k.wav"
 wmctrl -i -c "$(framedWindow)" || fail "wmctrl could not close the window"
 sleep 1.5

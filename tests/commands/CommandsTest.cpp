@@ -298,6 +298,22 @@ TEST (MenuBar, NamesAndItemsComeFromTheCommands)
     EXPECT_EQ (first.joinIntoString ("|"),
                juce::String (juce::CharPointer_UTF8 ("About KELDRA|Check for Updates\xe2\x80\xa6|-|Settings\xe2\x80\xa6|-|Low Latency Mode (20 ms)|Auto ZERO CHASE|Zero On VARI-SPEED|-|Quit KELDRA")));
 
+    // The keys read as the page writes them, not JUCE's "ctrl + S".
+    juce::StringArray keyed;
+    for (int menu = 0; menu < 5; ++menu)
+    {
+        const auto items = bar->getMenuForIndex (menu, {});
+        for (juce::PopupMenu::MenuItemIterator it (items); it.next();)
+            if (it.getItem().shortcutKeyDescription.isNotEmpty())
+                keyed.add (it.getItem().text + " = " + it.getItem().shortcutKeyDescription);
+    }
+    EXPECT_EQ (keyed.joinIntoString ("|"),
+               juce::String (juce::CharPointer_UTF8 ("Settings\xe2\x80\xa6 = Ctrl+,|Quit KELDRA = Ctrl+Q|New Session = Ctrl+N|"
+                                                     "Open Session\xe2\x80\xa6 = Ctrl+O|Save = Ctrl+S|Save As\xe2\x80\xa6 = Ctrl+Shift+S|"
+                                                     "Import Audio\xe2\x80\xa6 = Ctrl+I|Bounce = Ctrl+Alt+B|Undo = Ctrl+Z|"
+                                                     "Redo = Ctrl+Shift+Z|Cut = Ctrl+X|Copy = Ctrl+C|Paste = Ctrl+V|"
+                                                     "Select All = Ctrl+A|Minimize = Ctrl+M|Quick Keys = Ctrl+Shift+K")));
+
     juce::StringArray window;
     const auto windowMenu = bar->getMenuForIndex (3, "Window");
     for (juce::PopupMenu::MenuItemIterator it (windowMenu); it.next();)

@@ -54,6 +54,38 @@ TEST (KeyNames, CtrlOnlyAndMetaReadAsCtrl)
     EXPECT_FALSE (keys::pressOf (juce::var()).isValid());
 }
 
+// As the desktop writes keys, and the page shows them: modifiers Ctrl, Alt, Shift, then the key.
+TEST (KeyNames, TextAsTheDesktopWritesIt)
+{
+    using juce::KeyPress;
+    using juce::ModifierKeys;
+    const struct
+    {
+        KeyPress press;
+        const char* text;
+    } cases[] = {
+        { KeyPress ('s', ModifierKeys::commandModifier, 0), "Ctrl+S" },
+        { KeyPress (',', ModifierKeys::altModifier, 0), "Alt+," },
+        { KeyPress ('k', ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier, 0), "Ctrl+Shift+K" },
+        { KeyPress ('b', ModifierKeys::shiftModifier | ModifierKeys::altModifier | ModifierKeys::ctrlModifier, 0), "Ctrl+Alt+Shift+B" },
+        { KeyPress ('b', ModifierKeys::ctrlModifier | ModifierKeys::altModifier, 0), "Ctrl+Alt+B" },
+        { KeyPress (' ', ModifierKeys(), 0), "Space" },
+        { KeyPress (KeyPress::returnKey, ModifierKeys::ctrlModifier, 0), "Ctrl+Return" },
+        { KeyPress (KeyPress::leftKey, ModifierKeys::altModifier, 0), "Alt+Left" },
+        { KeyPress (KeyPress::F1Key, ModifierKeys(), 0), "F1" },
+        { KeyPress (KeyPress::pageDownKey, ModifierKeys::ctrlModifier, 0), "Ctrl+Page Down" },
+        { KeyPress ('4', ModifierKeys::ctrlModifier, 0), "Ctrl+4" },
+        { KeyPress ('\\', ModifierKeys::ctrlModifier, 0), "Ctrl+\\" },
+        { KeyPress (KeyPress::tabKey, ModifierKeys::ctrlModifier, 0), "Ctrl+Tab" },
+        { KeyPress (KeyPress::escapeKey, ModifierKeys::ctrlModifier, 0), "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (keys::textOf (c.press), juce::String (c.text));
+    }
+}
+
 namespace
 {
 juce::var rowFor (const Rig& rig, juce::CommandID id)

@@ -20,14 +20,14 @@ struct GestureLog final : juce::AudioProcessorListener
 int indexOf (ChainProcessor& p, const char* id) { return p.apvts.getParameter (id)->getParameterIndex(); }
 } // namespace
 
-TEST (PageBridge, ListensToTheFortyTwoEventsInOrderThenTheMenuKey)
+TEST (PageBridge, ListensToTheFortyTwoEventsInOrderThenTheMenuKeyAndMenuClose)
 {
     const juce::StringArray expected { "kdSet", "kdGesture", "kdHover", "kdParamMouse", "kdLearn", "kdSavePreset",
         "kdLoadPreset", "kdNullpoint", "kdNullchase", "kdPrefSet", "kdOpenSettings", "kdOpenManual", "kdFocus",
         "kdNewSessionAsk", "kdSessNewName", "kdSessSaveAsName", "kdSessNameCancel", "kdKeymapExport", "kdKeymapImport",
         "kdRigCopy", "kdRigPaste", "kdRigUndo", "kdRigRedo", "kdSetWindowPct", "kdSendReport", "kdGetUpdate", "kdSessNew",
         "kdSessLoad", "kdImport", "kdPlay", "kdStop", "kdFit", "kdUiShift", "kdKeymapGet", "kdKeymapSet", "kdMenuKeySet",
-        "kdMenuKeyReset", "kdLoop", "kdSeek", "kdTrim", "kdExport", "kdReady", "kdMenuKey" };
+        "kdMenuKeyReset", "kdLoop", "kdSeek", "kdTrim", "kdExport", "kdReady", "kdMenuKey", "kdMenuClose" };
     juce::StringArray names;
     for (const auto* n : WebRackEditor::pageEventNames())
         names.add (n);

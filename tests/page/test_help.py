@@ -121,6 +121,31 @@ class Mode(PageCase):
         self.assertFalse(self.r.js(armed))
         self.assertEqual(len(self.r.sent()), 2)
 
+    def test_no_native_tooltip_while_help_is_on_or_the_focus_is_away(self):
+        # WebKit shows an element's title as a tooltip of its own over the page's tip: while HELP
+        # is on no element keeps one, also one given after HELP came on, as the pointer comes to it.
+        titles = "Array.from(document.querySelectorAll('[title]')).map(e => e.id + '=' + e.title).sort()"
+        before = self.r.js(titles)
+        self.assertIn("kdRigCopy=Copy the whole rig to the clipboard", before)
+        self.r.emit("kdPrefs", {"helpOn": True})
+        self.assertEqual(self.r.js(titles), [])
+        self.r.run("document.getElementById('kdRigPaste').title = 'Paste it'")
+        self.r.x_move(*self.r.center("#kdRigPaste"))
+        self.assertEqual(self.r.js(titles), [])
+        self.r.emit("kdPrefs", {"helpOn": False})
+        self.assertEqual(self.r.js(titles),
+                         sorted("kdRigPaste=Paste it" if t.startswith("kdRigPaste=") else t for t in before),
+                         "every title is back, the one given meanwhile as it was given")
+        # With the focus gone to a box of the app, none shows over the rack either, until it is back.
+        self.r.run("window.dispatchEvent(new Event('blur'))")
+        self.assertEqual(self.r.js(titles), [])
+        self.r.run("window.dispatchEvent(new Event('focus'))")
+        self.assertIn("kdRigCopy=Copy the whole rig to the clipboard", self.r.js(titles))
+        self.r.emit("kdPrefs", {"helpOn": True})
+        self.r.run("window.dispatchEvent(new Event('blur'))")
+        self.r.run("window.dispatchEvent(new Event('focus'))")
+        self.assertEqual(self.r.js(titles), [], "HELP still holds them")
+
     def test_escape_switches_off_but_not_from_the_speed_field(self):
         self.r.emit("kdPrefs", {"helpOn": True})
         self.r.x_click(*self.r.center("#kdCapTxt"))

@@ -7,6 +7,7 @@ from pagecase import PageCase, main
 
 SAVE, SAVE_AS, UNDO, MINIMIZE, QUICK, ABOUT, SETTINGS, MANUAL, EXTRA = (
     0x4B440006, 0x4B440007, 0x4B44000B, 0x4B440011, 0x4B440015, 0x4B440001, 0x4B440003, 0x4B440016, 0x4B44001E)
+QUIT = 0x4B4400FF  # the editor's own Quit item
 
 
 def combo(code, ctrl=False, alt=False, shift=False, meta=False):
@@ -19,7 +20,7 @@ MENU = [{"id": MINIMIZE, "name": "Minimize", "menu": "Window", "combo": combo("K
         {"id": SETTINGS, "name": "Settings\u2026", "menu": "KELDRA", "combo": combo("Comma", ctrl=True)},
         {"id": SAVE, "name": "Save", "menu": "File", "combo": combo("KeyS", ctrl=True)},
         {"id": SAVE_AS, "name": "Save As\u2026", "menu": "File", "combo": combo("KeyS", ctrl=True, shift=True)},
-        {"id": EXTRA, "name": "Extra", "menu": "Tools", "combo": None},
+        {"id": EXTRA, "name": "Extra", "menu": "Tools", "combo": combo("ArrowUp", ctrl=True, shift=True)},
         {"id": UNDO, "name": "Undo", "menu": "Edit", "combo": combo("KeyZ", ctrl=True)},
         {"id": QUICK, "name": "Quick Keys", "menu": "Window", "combo": combo("KeyK", ctrl=True, shift=True)},
         {"id": MANUAL, "name": "KELDRA Manual", "menu": "Help", "combo": {"code": "", "ctrl": True}}]
@@ -109,15 +110,17 @@ class Panel(KeysCase):
                        " e.classList.contains('keySec') ? '# ' + e.textContent"
                        " : e.firstChild.textContent + ' = ' + e.lastChild.textContent)")
         self.assertEqual(rows, [
-            "# TRANSPORT", "Rewind = \u2325,", "Fast-Forward = \u2325.", "Play / Pause = Space", "Stop = Return",
-            "Loop = \u2325L",
-            "# KELDRA", "About KELDRA = \u2014", "Settings\u2026 = \u2303,",
-            "# File", "Save = \u2303S", "Save As\u2026 = \u2303\u21e7S",
-            "# Edit", "Undo = \u2303Z",
-            "# Window", "Minimize = \u2303M", "Quick Keys = \u2303\u21e7K",
+            "# TRANSPORT", "Rewind = Alt+,", "Fast-Forward = Alt+.", "Play / Pause = Space", "Stop = Return",
+            "Loop = Alt+L",
+            "# KELDRA", "About KELDRA = \u2014", "Settings\u2026 = Ctrl+,",
+            "# File", "Save = Ctrl+S", "Save As\u2026 = Ctrl+Shift+S",
+            "# Edit", "Undo = Ctrl+Z",
+            "# Window", "Minimize = Ctrl+M", "Quick Keys = Ctrl+Shift+K",
             "# Help", "KELDRA Manual = \u2014",
-            "# Tools", "Extra = \u2014",
-            "# SYSTEM", "Hide KELDRA = \u2303H", "Hide Others = \u2303\u2325H", "Quit KELDRA = \u2303Q"])
+            "# Tools", "Extra = Ctrl+Shift+Up",
+            "# SYSTEM", "Quit KELDRA = Ctrl+Q"])
+        self.assertEqual(self.js("document.getElementById('keyLegend').textContent"), "CTRL+SHIFT+K")
+        self.assertNotRegex(self.js("document.getElementById('keyPanel').textContent"), "[\u2318\u2303\u2325\u21e7]")
         self.assertIn("none", self.js("Array.from(document.querySelector(%s + ' .kCombo').classList)"
                                       % json.dumps(self.row(ABOUT))))
         self.assertEqual(self.hint(), "Click a row, then press the keys you want.")
@@ -128,7 +131,7 @@ class Panel(KeysCase):
         self.r.dom_click("#keyRows .keyRow.sys:last-child")
         self.assertEqual(self.hint(), "Quit KELDRA is the system\u2019s own and cannot be reassigned.")
         self.assertEqual(self.js("document.querySelectorAll('#keyRows .arm').length"), 0)
-        self.assertEqual(self.press("q", CTRL), [])
+        self.assertEqual(self.press("q", CTRL), [("kdMenuKey", {"id": QUIT})], "with no row armed it quits")
         self.assertEqual(self.hint(), "Quit KELDRA is the system\u2019s own and cannot be reassigned.")
 
     def test_the_plug_in_has_no_panel(self):
@@ -141,19 +144,20 @@ class Panel(KeysCase):
         # (armed row, press, hint); a press is (X key, modifiers) or a code that X cannot type.
         cases = [
             ("stop", ("space",), "Space is already Play / Pause. Clear that one first."),
-            (SAVE, ("l",), "A menu key needs \u2318, \u2303 or \u2325 \u2014 a bare key would answer everywhere in the app."),
+            (SAVE, ("l",), "A menu key needs Ctrl or Alt \u2014 a bare key would answer everywhere in the app."),
             (SAVE, {"code": "F13", "ctrlKey": True},
              "F13 cannot be a menu key. Letters, digits, punctuation, Space, Return, Tab, the arrows and F1\u2013F12 can."),
-            (SAVE, ("k", SHIFT, CTRL), "\u2303\u21e7K opens this window. Move Quick Keys first."),
-            ("loop", ("k", SHIFT, CTRL), "\u2303\u21e7K opens this window. Move Quick Keys first."),
-            (SAVE, ("d", SHIFT, CTRL), "\u2303\u21e7D is reserved."),
-            ("play", ("d", SHIFT, CTRL), "\u2303\u21e7D is reserved."),
-            (SAVE, ("q", CTRL), "\u2303Q is already Quit KELDRA. Clear that one first."),
-            ("play", ("h", CTRL, ALT), "\u2303\u2325H is already Hide Others. Clear that one first."),
-            ("stop", ("z", CTRL), "\u2303Z is already Undo on the Edit menu. Clear that one first."),
-            (UNDO, ("s", CTRL), "\u2303S is already Save on the File menu. Clear that one first."),
-            (SAVE, ("comma", ALT), "\u2325, is already Rewind. Clear that one first."),
-            ("rewind", ("period", ALT), "\u2325. is already Fast-Forward. Clear that one first."),
+            (SAVE, ("k", SHIFT, CTRL), "Ctrl+Shift+K opens this window. Move Quick Keys first."),
+            ("loop", ("k", SHIFT, CTRL), "Ctrl+Shift+K opens this window. Move Quick Keys first."),
+            (SAVE, ("d", SHIFT, CTRL), "Ctrl+Shift+D is reserved."),
+            ("play", ("d", SHIFT, CTRL), "Ctrl+Shift+D is reserved."),
+            (SAVE, ("q", CTRL), "Ctrl+Q is already Quit KELDRA. Clear that one first."),
+            ("play", ("q", CTRL), "Ctrl+Q is already Quit KELDRA. Clear that one first."),
+            ("stop", ("z", CTRL), "Ctrl+Z is already Undo on the Edit menu. Clear that one first."),
+            (UNDO, ("s", CTRL), "Ctrl+S is already Save on the File menu. Clear that one first."),
+            (SAVE, ("comma", ALT), "Alt+, is already Rewind. Clear that one first."),
+            ("rewind", ("period", ALT), "Alt+. is already Fast-Forward. Clear that one first."),
+            (SAVE, ("Up", CTRL, SHIFT), "Ctrl+Shift+Up is already Extra on the Tools menu. Clear that one first."),
         ]
         self.app()
         for which, keys, text in cases:
@@ -198,7 +202,12 @@ class Panel(KeysCase):
         self.arm(MINIMIZE)
         self.assertEqual(self.press("m", SHIFT, CTRL),
                          [("kdMenuKeySet", {"id": MINIMIZE, "combo": combo("KeyM", ctrl=True, shift=True)})])
-        self.assertEqual((self.hint(), self.shown(MINIMIZE)), ("\u2303\u21e7M assigned.", "\u2303\u21e7M"))
+        self.assertEqual((self.hint(), self.shown(MINIMIZE)), ("Ctrl+Shift+M assigned.", "Ctrl+Shift+M"))
+        # The keys macOS keeps for Hide are free here.
+        for keys, text in ((("h", CTRL), "Ctrl+H"), (("h", ALT, CTRL), "Ctrl+Alt+H")):
+            self.arm(SAVE_AS)
+            self.assertEqual([n for n, _ in self.press(*keys)], ["kdMenuKeySet"])
+            self.assertEqual((self.hint(), self.shown(SAVE_AS)), (text + " assigned.", text))
         # Transport rows: a re-assigned action keeps its place, a cleared one comes back at the end.
         self.arm("rewind")
         self.assertEqual(self.press("j"),
@@ -213,13 +222,13 @@ class Panel(KeysCase):
         sent = self.press("p", ALT)
         self.assertEqual(list(json.loads(sent[0][1]["json"])), ["rewind", "ffwd", "stop", "loop", "play"])
         self.assertEqual(json.loads(sent[0][1]["json"])["play"], combo("KeyP", alt=True))
-        self.assertEqual(self.shown("play"), "\u2325P")
+        self.assertEqual(self.shown("play"), "Alt+P")
         # The editor's answer rebuilds the open panel.
         menu = [dict(r) for r in MENU]
         menu[0]["combo"] = combo("KeyM", ctrl=True, shift=True, alt=True)
         self.r.emit("kdKeymap", {"json": "", "menu": menu})
-        self.assertEqual(self.shown(MINIMIZE), "\u2303\u2325\u21e7M")
-        self.assertEqual(self.shown("play"), "\u2325P", "an empty stored map leaves the page's map")
+        self.assertEqual(self.shown(MINIMIZE), "Ctrl+Alt+Shift+M")
+        self.assertEqual(self.shown("play"), "Alt+P", "an empty stored map leaves the page's map")
 
     def test_moving_quick_keys_moves_the_panel_key(self):
         self.app()
@@ -227,7 +236,7 @@ class Panel(KeysCase):
         self.arm(QUICK)
         self.assertEqual(self.press("k", SHIFT, CTRL),
                          [("kdMenuKeySet", {"id": QUICK, "combo": combo("KeyK", ctrl=True, shift=True)})])
-        self.assertEqual(self.hint(), "\u2303\u21e7K assigned.")
+        self.assertEqual(self.hint(), "Ctrl+Shift+K assigned.")
         self.arm(QUICK)
         self.press("j", CTRL)
         self.arm(SAVE)
@@ -236,7 +245,7 @@ class Panel(KeysCase):
                          "the old panel key is free")
         self.arm(MINIMIZE)
         self.press("j", CTRL)
-        self.assertEqual(self.hint(), "\u2303J opens this window. Move Quick Keys first.")
+        self.assertEqual(self.hint(), "Ctrl+J opens this window. Move Quick Keys first.")
         self.r.dom_click("#keyClose")
         self.assertFalse(self.panel_open())
         self.assertEqual(self.press("j", CTRL), [])
@@ -403,6 +412,26 @@ class Dispatch(KeysCase):
         self.assertEqual(self.menu_keys("m", CTRL), [])
         self.assertEqual(self.menu_keys("m", SHIFT, CTRL), [MINIMIZE])
 
+    def test_ctrl_q_quits_from_anywhere(self):
+        # (how the page stands, what sets it up); every one sends the editor's Quit.
+        cases = [
+            ("the page focused", lambda: None),
+            ("a field being edited", lambda: self.r.x_click(*self.r.center("#presetName"))),
+            ("the naming dialog open", lambda: self.r.emit("kdNewSession", {"name": "Take 2"})),
+            ("the BOUNCE dialog open", lambda: self.r.emit("kdPrintOpen", {})),
+            ("the panel open", self.open_panel),
+        ]
+        for where, set_up in cases:
+            with self.subTest(where=where):
+                self.r.load()
+                self.app()
+                set_up()
+                self.r.clear_sent()
+                self.assertEqual(self.menu_keys("q", CTRL), [QUIT])
+        self.assertTrue(self.synth("KeyQ", key="q", ctrlKey=True), "the press is taken")
+        self.assertEqual(self.asks(clear=True), [("kdMenuKey", {"id": QUIT})])
+        self.assertEqual(self.menu_keys("q"), [], "Q alone is a letter")
+
     def test_the_plug_in_sends_none(self):
         self.r.emit("kdKeymap", {"json": "", "menu": MENU})
         self.r.x_click(*self.r.center("#kdCap"))
@@ -410,6 +439,8 @@ class Dispatch(KeysCase):
         self.assertEqual(self.menu_keys("s", CTRL), [])
         self.assertEqual(self.press("k", SHIFT, CTRL), [])
         self.assertFalse(self.panel_open())
+        self.assertEqual(self.menu_keys("q", CTRL), [], "the plug-in leaves Ctrl+Q to the host")
+        self.assertFalse(self.synth("KeyQ", key="q", ctrlKey=True))
 
 
 class StoredMaps(KeysCase):

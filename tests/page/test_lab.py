@@ -22,7 +22,7 @@ class Panel(PageCase):
         self.assertEqual(self.r.js("Array.from(document.querySelectorAll('#kdLab [data-lab]')).map(b => [b.dataset.lab, b.checked])"),
                          [[k, True] for k in KEYS])
         self.assertEqual(self.r.texts("kdLabNote"), ["All on = shipped behaviour. Turn one off, hover again."])
-        self.assertEqual(self.r.js("document.querySelector('#kdLab .labt').textContent"), "JUMP LAB \u00a0\u21e7\u2303D")
+        self.assertEqual(self.r.js("document.querySelector('#kdLab .labt').textContent"), "JUMP LAB \u00a0Ctrl+Shift+D")
         self.assertEqual(self.r.js("getComputedStyle(document.getElementById('kdLab')).zIndex"), "3000")
 
     def press(self, keys):

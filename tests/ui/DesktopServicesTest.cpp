@@ -18,6 +18,18 @@ bool pumpUntil (const std::function<bool()>& done, int milliseconds)
     return true;
 }
 
+// The box the services opened, once it shows.
+juce::Component* shownBox()
+{
+    juce::Component* box = nullptr;
+    pumpUntil ([&box]
+    {
+        box = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        return box != nullptr && box->isShowing();
+    }, 5000);
+    return box != nullptr && box->isShowing() ? box : nullptr;
+}
+
 juce::Button* buttonNamed (juce::Component& box, const juce::String& text)
 {
     for (auto* child : box.getChildren())
@@ -46,12 +58,8 @@ TEST (DesktopServices, MessageBoxesAnswerThePositionOfTheButtonPressed)
             int answer = -1;
             services->showMessageBox (shown, [&answer] (int index) { answer = index; });
 
-            juce::Component* box = nullptr;
-            ASSERT_TRUE (pumpUntil ([&box]
-            {
-                box = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-                return box != nullptr && box->isShowing();
-            }, 5000));
+            auto* box = shownBox();
+            ASSERT_NE (box, nullptr);
 
             if (press < buttons.size())
             {
@@ -73,4 +81,42 @@ TEST (DesktopServices, MessageBoxesAnswerThePositionOfTheButtonPressed)
             EXPECT_EQ (answer, std::min (press, buttons.size() - 1));
         }
     }
+}
+
+// The boxes wear the page's dark card: its colour right into the corner the stock box covered with
+// a large clipped icon, the icon whole inside, and the buttons left to right in the caller's order.
+TEST (DesktopServices, MessageBoxesWearTheCardWithAWholeIconAndTheButtonsInOrder)
+{
+    const kd::EditorServices::MessageBox shown { juce::MessageBoxIconType::WarningIcon, "KELDRA",
+                                                 "Save changes to \"Song\" before closing it?", { "Save", "Don't Save", "Cancel" } };
+    auto services = kd::desktopServices();
+    int answer = -1;
+    services->showMessageBox (shown, [&answer] (int index) { answer = index; });
+    auto* box = shownBox();
+    ASSERT_NE (box, nullptr);
+
+    const auto picture = box->createComponentSnapshot (box->getLocalBounds());
+    const juce::Colour card (0xff17191c);
+    for (const auto& p : { juce::Point<int> (3, 3), juce::Point<int> (12, 8), juce::Point<int> (box->getWidth() - 4, 3) })
+        EXPECT_EQ (picture.getPixelAt (p.x, p.y).getARGB(), card.getARGB()) << p.toString();
+    // The icon's outline, red, lies inside the box.
+    int red = 0;
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < 100; ++x)
+            if (const auto c = picture.getPixelAt (x, y); c.getRed() > 200 && c.getGreen() < 90)
+                ++red;
+    EXPECT_GT (red, 40);
+
+    int left = -1;
+    for (const auto& text : shown.buttons)
+    {
+        auto* button = buttonNamed (*box, text);
+        ASSERT_NE (button, nullptr);
+        EXPECT_GT (button->getX(), left) << text;
+        left = button->getX();
+    }
+    // As in the stock box, a button's first letter presses it.
+    EXPECT_TRUE (box->keyPressed (juce::KeyPress ('d', 0, 0)));
+    ASSERT_TRUE (pumpUntil ([&answer] { return answer >= 0; }, 5000));
+    EXPECT_EQ (answer, 1);
 }

@@ -13,7 +13,6 @@ app="$1" build="$2" shots="${3:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 out="$TMPDIR/app.log"
 applog="$HOME/.local/state/Ostrel/KELDRA.log"
-sessions="$HOME/Music/KELDRA/Sessions"
 wav="$HOME/Music/take.wav"
 started=$(date +%s%N)
 
@@ -43,7 +42,7 @@ fail() {
   [ -s "$TMPDIR/page-point.err" ] && { echo "--- page-point" >&2; cat "$TMPDIR/page-point.err" >&2; }
   exit 1
 }
-shot() { [ -z "$shots" ] || { mkdir -p "$shots" && import -window root "$shots/$1.png"; }; }
+shot() { [ -z "$shots" ] || { mkdir -p "$shots" && /usr/bin/python3 "$here/screen-shot.py" "$shots/$1.png"; }; }
 # What each step took, for the record.
 elapsed() { local ms=$((($(date +%s%N) - started) / 1000000)); echo "$((ms / 1000)).$(printf %03d $((ms % 1000)))"; }
 step() { echo "$(elapsed) s  $1"; [ -z "${2:-}" ] || shot "$2"; }
@@ -77,36 +76,21 @@ view="$(xwininfo -children -id "$top" | awk '/^ +0x/ && match($0, /[0-9]+x[0-9]+
   split(substr($0, RSTART, RLENGTH - 1), wh, "x"); if (wh[1] * wh[2] > best) { best = wh[1] * wh[2]; id = $1 } }
   END { print id }')"
 [ -n "$view" ] || fail "the app's window holds no web view"
-eval "$(xdotool getwindowgeometry --shell "$view")"
-view_x=$X view_y=$Y view_w=$WIDTH view_h=$HEIGHT
+. "$here/app-window-kit.sh"
+read -r view_x view_y view_w view_h <<<"$(screenBox "$view")"
 step "window up, view ${view_w}x${view_h}"
 # A click on the bar's left end (the session's name) gives the page the keyboard and does nothing else.
 focus_page() { xdotool mousemove --window "$view" 10 10 click 1; }
 
-# New Session (Ctrl+N) opens the naming dialog with a suggested name; Return creates it. A Return
-# that comes before the dialog is the transport's STOP, which does nothing without a file.
 focus_page
-xdotool key ctrl+n
-version_file() { find "$sessions" -name '*.kdsession' -not -path '*Backups*' 2>/dev/null | grep -q .; }
-for _ in 1 2 3; do
-  xdotool key Return
-  until_true 20 version_file && break
-done
-version_file || fail "New Session wrote no session file"
-folder="$(dirname "$(find "$sessions" -name '*.kdsession' -not -path '*Backups*' | head -n 1)")"
+newSessionByKeys
 name="$(basename "$folder")"
 step "session created" 1-session
 
-# Import Audio (Ctrl+I): the framework's own file chooser. Its file box sits above the buttons at
-# the dialog's foot; a typed path and Return choose the file's folder and name, a second Return
-# opens it.
+# Import Audio (Ctrl+I): the desktop's file chooser, or the framework's own without zenity.
 xdotool key ctrl+i
 until_true 50 shown '^Import audio$' || fail "Import Audio opened no file chooser"
-dialog="$(window '^Import audio$')"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove --window "$dialog" $((WIDTH / 2)) $((HEIGHT - 64)) click 1
-xdotool type --delay 5 "$wav"
-xdotool key Return Return
+answerChooser '^Import audio$' "$wav"
 until_true 50 gone '^Import audio$' || fail "the import chooser stayed open"
 until_true 50 test -s "$folder/Imports/take.wav" || fail "no imported copy in the session's Imports folder"
 cmp -s "$wav" "$folder/Imports/take.wav" || fail "the imported copy differs from the file"
@@ -122,7 +106,7 @@ step "controls placed"
 
 # PLAY: the deck runs to the end of the file (the null device runs faster than real time), and
 # the counter moves off "0:00".
-counter() { import -window root -crop "64x14+$((view_x + counter_x - 32))+$((view_y + counter_y - 7))" +repage "$1"; }
+counter() { /usr/bin/python3 "$here/screen-shot.py" "$1" $((view_x + counter_x - 32)) $((view_y + counter_y - 7)) 64 14; }
 counter "$TMPDIR/counter-0.png"
 xdotool mousemove --window "$view" "$play_x" "$play_y" click 1
 moved() { counter "$TMPDIR/counter-1.png" && ! cmp -s "$TMPDIR/counter-0.png" "$TMPDIR/counter-1.png"; }
@@ -131,7 +115,7 @@ step "played" 3-played
 
 # Bounce (Ctrl+Alt+B) opens the page's BOUNCE dialog. A click on PRINT that comes before the
 # dialog lands in the gap between the two synchroniser modules, where it does nothing. Then the
-# framework's chooser opens on Bounces/<session>.wav: Return in its file box takes that name.
+# chooser opens on Bounces/<session>.wav, and Return takes that name.
 xdotool key ctrl+alt+b
 target="$folder/Bounces/$name.wav"
 for _ in 1 2 3; do
@@ -140,10 +124,7 @@ for _ in 1 2 3; do
 done
 shown '^Bounce$' || fail "PRINT opened no file chooser"
 step "bounce chooser open" 4-bounce-chooser
-dialog="$(window '^Bounce$')"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove --window "$dialog" $((WIDTH / 2)) $((HEIGHT - 64)) click 1
-xdotool key Return
+answerChooser '^Bounce$'
 until_true 50 gone '^Bounce$' || fail "the bounce chooser stayed open"
 until_true 300 test -s "$target" || fail "no bounced file at $target"
 step "bounced" 5-bounced

@@ -24,3 +24,55 @@ closeByWindowManager() {
   pid=""
   [ "$code" = 0 ] || fail "the app ended with $code"
 }
+
+# A window's place and size on the screen, as X has it: "x y width height". (xdotool's geometry
+# counts a framed window's offset in twice.)
+screenBox() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+# New Session (Ctrl+N) opens the naming dialog with a suggested name; Return creates it. A Return
+# that comes before the dialog is the transport's STOP, which does nothing without a file. Sets
+# folder to the new session's folder; needs the caller's until_true and fail.
+newSessionByKeys() {
+  local sessions="$HOME/Music/KELDRA/Sessions"
+  versionFile() { find "$sessions" -name '*.kdsession' -not -path '*Backups*' 2>/dev/null | grep -q .; }
+  xdotool key ctrl+n
+  for _ in 1 2 3; do
+    xdotool key Return
+    until_true 20 versionFile && break
+  done
+  versionFile || fail "New Session wrote no session file"
+  folder="$(dirname "$(find "$sessions" -name '*.kdsession' -not -path '*Backups*' | head -n 1)")"
+}
+
+# Answers the open file chooser whose window is named $1, whichever it is: the desktop's (zenity)
+# takes a typed path after Ctrl+L; the framework's own takes it in its file box, above the buttons
+# at the dialog's foot, where a first Return chooses the folder and name and a second opens it.
+# Without a path, Return takes the name a save chooser suggests. Needs the caller's fail.
+answerChooser() {
+  local dialog
+  dialog="$(xdotool search --name "$1" 2>/dev/null | head -n 1)"
+  [ -n "$dialog" ] || fail "no file chooser named $1"
+  if command -v zenity >/dev/null; then
+    xdotool windowactivate --sync "$dialog"
+    [ -z "${2:-}" ] || { xdotool key ctrl+l; xdotool type --delay 5 "$2"; }
+    # A Return while the chooser still reads the folder or completes the path can go to those.
+    for _ in 1 2 3 4 5; do
+      sleep 0.5
+      xdotool key Return
+      sleep 0.5
+      [ -z "$(xdotool search --name "$1" 2>/dev/null)" ] && break
+    done
+    return
+  fi
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  xdotool mousemove --window "$dialog" $((WIDTH / 2)) $((HEIGHT - 64)) click 1
+  if [ -n "${2:-}" ]; then
+    xdotool type --delay 5 "$2"
+    xdotool key Return Return
+  else
+    xdotool key Return
+  fi
+}

@@ -45,6 +45,17 @@ TEST (OnDisplayMenuBar, InstalledOnTheWindowItsTicksFollowAToggleAndItLeavesWith
     pumpMessages (50);
     EXPECT_TRUE (tickedIn (*bar, 0, "Low Latency Mode (20 ms)"));
 
+    // The page hears when a menu opens, and its kdMenuClose (a press or Escape in the page, which
+    // holds X's focus) closes it.
+    rig.sent.clear();
+    shown->showMenu (3);
+    ASSERT_TRUE (pumpUntil ([&] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 5000));
+    EXPECT_TRUE (static_cast<bool> (rig.last ("kdMenuOpen")["open"]));
+    rig.page ("kdMenuClose");
+    EXPECT_TRUE (pumpUntil ([&] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! static_cast<bool> (rig.last ("kdMenuOpen")["open"]); }, 5000));
+    EXPECT_EQ (rig.names(), juce::StringArray ({ "kdMenuOpen", "kdMenuOpen" }));
+
     window.clearContentComponent();
     rig.editor.reset();
     EXPECT_EQ (window.getMenuBarComponent(), nullptr);

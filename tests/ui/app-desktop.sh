@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The app's window behaves as a Linux desktop app's, driven with real X input while the page holds
+# the keyboard:
+# - a menu of the bar closes on Escape, and on a press in the page, which then reaches no control
+#   (TAPE SPEED 30 leaves the session unchanged); the next click on a menu title opens it at once;
+# - Ctrl+Q runs the close guard from the page and from a text field being edited: with unsaved
+#   changes the prompt opens (and Cancel keeps the app), with none the app quits.
+# The session's changed mark in the window's name tells whether a press reached the rack; an open
+# menu or box is a window of its own. Run it under with-display.sh. A third argument names a
+# folder for screenshots of each step.
+# Usage: app-desktop.sh APP BUILD_DIR [SHOTS]
+set -uo pipefail
+app="$1" build="$2" shots="${3:-}"
+here="$(cd "$(dirname "$0")" && pwd)"
+out="$TMPDIR/app.log"
+pid=""
+
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  shot failed
+  echo "--- app output" >&2; cat "$out" >&2
+  [ -s "$TMPDIR/page-point.err" ] && { echo "--- page-point" >&2; cat "$TMPDIR/page-point.err" >&2; }
+  exit 1
+}
+shot() { [ -z "$shots" ] || { mkdir -p "$shots" && /usr/bin/python3 "$here/screen-shot.py" "$shots/$1.png"; }; }
+
+. "$here/app-window-kit.sh"
+
+# Polls a condition every 0.1 s for at most $1 tenths of a second.
+until_true() {
+  local tenths="$1"; shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+# The top-level windows on the screen other than the app's framed one and the window manager's
+# own: an open menu, a message box.
+others() {
+  local id
+  for id in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+    xwininfo -id "$id" | grep -q 'Map State: IsViewable' || continue
+    xwininfo -id "$id" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { exit !(w > 40 && h > 40) }' || continue
+    [ "$(printf '%d' "$id")" = "$(printf '%d' "$frame")" ] && continue
+    echo "$id"
+  done
+}
+none_other() { [ -z "$(others)" ]; }
+some_other() { [ -n "$(others)" ]; }
+named() { xdotool search --name "$1" 2>/dev/null | grep -q .; }
+clean() { named '^KELDRA$' && ! named '^KELDRA •$'; }
+dirty() { named '^KELDRA •$'; }
+
+start() {
+  "$app" >"$out" 2>&1 &
+  pid=$!
+  until_true 300 grep -qF "KELDRA page: kdFit" "$out" || fail "the page did not answer the editor's init event"
+  until_true 100 eval '[ -n "$(framedWindow)" ]' || fail "no framed window named KELDRA"
+  top="$(framedWindow)"
+  # The frame the window manager put round the app's window, a child of the root.
+  frame="$(xwininfo -tree -id "$top" | awk '/Parent window id:/ { print $4 }')"
+  view="$(xwininfo -children -id "$top" | awk '/^ +0x/ && match($0, /[0-9]+x[0-9]+\+/) {
+    split(substr($0, RSTART, RLENGTH - 1), wh, "x"); if (wh[1] * wh[2] > best) { best = wh[1] * wh[2]; id = $1 } }
+    END { print id }')"
+  read -r _ _ view_w view_h <<<"$(screenBox "$view")"
+  read -r X Y _ <<<"$(screenBox "$top")"
+  until_true 50 none_other || fail "a window other than the app's is open at the start"
+}
+# The first menu title, "KELDRA", at the left end of the bar, which is 24 px high above the view.
+menu_title() { xdotool mousemove "$((X + 20))" "$((Y + 12))" click 1; }
+click_view() { xdotool mousemove --window "$view" "$1" "$2" click 1; }
+quit_gone() {
+  until_true 100 eval '! kill -0 "$pid" 2>/dev/null' || fail "$1"
+  wait "$pid"
+  local code=$?
+  pid=""
+  [ "$code" = 0 ] || fail "the app ended with $code"
+}
+
+# --- A clean start quits on Ctrl+Q from the page.
+start
+click_view 10 10
+xdotool key ctrl+q
+quit_gone "Ctrl+Q with nothing unsaved did not quit the app"
+echo "clean quit on Ctrl+Q"
+
+# --- A new session, unchanged.
+start
+click_view 10 10
+newSessionByKeys
+name="$(basename "$folder")"
+until_true 50 clean || fail "the new session is not clean"
+points="$(WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 /usr/bin/python3 "$here/page-point.py" "$build" "$view_w" "$view_h" \
+  "$name" '.ips[data-ips="30"]' '#presetName' 2>"$TMPDIR/page-point.err")" || fail "the page's controls could not be placed"
+read -r ips_x ips_y field_x field_y <<<"$(echo $points)"
+shot 1-session
+
+# Escape closes an open menu while the page holds the keyboard.
+menu_title
+until_true 50 some_other || fail "a click on the KELDRA title opened no menu"
+shot 2-menu-open
+xdotool key Escape
+until_true 50 none_other || fail "Escape left the menu open"
+echo "Escape closed the menu"
+
+# A press in the page closes the menu and reaches no control; the next title click opens it.
+menu_title
+until_true 50 some_other || fail "a click on the title after Escape opened no menu"
+click_view "$ips_x" "$ips_y"
+until_true 50 none_other || fail "a press in the page left the menu open"
+sleep 0.5 # what the press would have done is done by now
+clean || fail "the press that closed the menu reached TAPE SPEED 30"
+shot 3-menu-closed-by-press
+menu_title
+until_true 50 some_other || fail "the first click on the title after the press opened no menu"
+xdotool key Escape
+until_true 50 none_other || fail "Escape left the menu open"
+echo "a press in the page closed the menu and reached nothing; the next title click opened it"
+
+# Without a menu the same press sets the speed: the session has unsaved changes.
+click_view "$ips_x" "$ips_y"
+until_true 50 dirty || fail "TAPE SPEED 30 did not change the session"
+
+# Ctrl+Q with unsaved changes: the prompt, from the page and from a field being edited; Escape
+# in the prompt is its Cancel, and the app stays.
+xdotool key ctrl+q
+until_true 50 some_other || fail "Ctrl+Q with unsaved changes opened no prompt"
+shot 4-prompt-from-page
+kill -0 "$pid" || fail "the app quit with unsaved changes"
+xdotool key Escape
+until_true 50 none_other || fail "the prompt stayed open on Escape"
+click_view "$field_x" "$field_y"
+xdotool type --delay 20 "ab"
+xdotool key ctrl+q
+until_true 50 some_other || fail "Ctrl+Q from a field being edited opened no prompt"
+shot 5-prompt-from-field
+xdotool key Escape
+until_true 50 none_other || fail "the prompt stayed open on Escape"
+kill -0 "$pid" || fail "the app quit on the prompt's Cancel"
+echo "Ctrl+Q with unsaved changes asked first, from the page and from a field"
+kill -TERM "$pid"
+wait "$pid" 2>/dev/null
+pid=""
+echo "PASS"
