@@ -34,7 +34,6 @@ TEST_PKGS=(
   xclip xdotool wmctrl xdg-utils zenity lame
   python3 python3-gi python3-gi-cairo gir1.2-webkit2-4.1
   ardour
-  imagemagick
   clang-22 libclang-rt-22-dev llvm-22
 )
 PKGS=("${BUILD_PKGS[@]}")

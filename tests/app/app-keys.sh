@@ -17,8 +17,8 @@ pid="" framed=""
 
 . "$(dirname "$0")/app-steps.sh"
 
-# Screenshots only when a folder is given (ImageMagick's import).
-shot() { [ -n "$shots" ] && import -window root "$shots/app-keys-$1.png"; return 0; }
+# Screenshots only when a folder is given.
+shot() { [ -n "$shots" ] && screenShot "$shots/app-keys-$1.png"; return 0; }
 
 # One pixel of our window, as #RRGGBB.
 pixel() {

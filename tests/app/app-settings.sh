@@ -41,7 +41,7 @@ openSettings() { # run
   xdotool key ctrl+F5
   waitFor "Ctrl+F5 did not open the settings window (run $1)" shown "KELDRA Settings"
   sleep 0.5
-  [ -n "$shots" ] && import -window root "$shots/app-settings-run$1.png"
+  [ -n "$shots" ] && screenShot "$shots/app-settings-run$1.png"
 }
 
 # Run one.
@@ -58,7 +58,7 @@ for _ in $(seq 50); do [ "$(value kdBackupKeep)" = 25 ] && break; sleep 0.1; don
 # Back past the autosave box to the buffer size, and one size up: the device reopens with it.
 xdotool key shift+Tab shift+Tab Down
 sleep 1
-[ -n "$shots" ] && import -window root "$shots/app-settings-run1-buffer.png"
+[ -n "$shots" ] && screenShot "$shots/app-settings-run1-buffer.png"
 quit
 
 grep -q 'name="filterState"' "$settings" || fail "no processor state after the quit"

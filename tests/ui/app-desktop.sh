@@ -24,7 +24,7 @@ fail() {
   [ -s "$TMPDIR/page-point.err" ] && { echo "--- page-point" >&2; cat "$TMPDIR/page-point.err" >&2; }
   exit 1
 }
-shot() { [ -z "$shots" ] || { mkdir -p "$shots" && /usr/bin/python3 "$here/screen-shot.py" "$shots/$1.png"; }; }
+shot() { [ -z "$shots" ] || { mkdir -p "$shots" && screenShot "$shots/$1.png"; }; }
 
 . "$here/app-window-kit.sh"
 

@@ -42,7 +42,7 @@ fail() {
   [ -s "$TMPDIR/page-point.err" ] && { echo "--- page-point" >&2; cat "$TMPDIR/page-point.err" >&2; }
   exit 1
 }
-shot() { [ -z "$shots" ] || { mkdir -p "$shots" && /usr/bin/python3 "$here/screen-shot.py" "$shots/$1.png"; }; }
+shot() { [ -z "$shots" ] || { mkdir -p "$shots" && screenShot "$shots/$1.png"; }; }
 # What each step took, for the record.
 elapsed() { local ms=$((($(date +%s%N) - started) / 1000000)); echo "$((ms / 1000)).$(printf %03d $((ms % 1000)))"; }
 step() { echo "$(elapsed) s  $1"; [ -z "${2:-}" ] || shot "$2"; }
@@ -106,7 +106,7 @@ step "controls placed"
 
 # PLAY: the deck runs to the end of the file (the null device runs faster than real time), and
 # the counter moves off "0:00".
-counter() { /usr/bin/python3 "$here/screen-shot.py" "$1" $((view_x + counter_x - 32)) $((view_y + counter_y - 7)) 64 14; }
+counter() { screenShot "$1" $((view_x + counter_x - 32)) $((view_y + counter_y - 7)) 64 14; }
 counter "$TMPDIR/counter-0.png"
 xdotool mousemove --window "$view" "$play_x" "$play_y" click 1
 moved() { counter "$TMPDIR/counter-1.png" && ! cmp -s "$TMPDIR/counter-0.png" "$TMPDIR/counter-1.png"; }

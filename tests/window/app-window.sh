@@ -76,7 +76,7 @@ off_x=$((x + w / 2 - 960)) off_y=$((y + h / 2 - 540))
 
 if [ -n "$shot" ]; then
   sleep 4 # the page draws on its own clock
-  import -window root "$shot" || fail "no screenshot"
+  screenShot "$shot" || fail "no screenshot"
 fi
 
 leftAt="$x $y"
