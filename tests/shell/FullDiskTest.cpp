@@ -335,3 +335,28 @@ TEST_F (FullDisk, SettingsKeepTheirLayout)
     EXPECT_EQ (read.getValue ("audioSetup"), setup);
     EXPECT_EQ (read.getValue ("kdKeymap"), "{\"a\": \"<b>\"}");
 }
+
+// A session folder the user moved to another disk and linked back keeps working: saves,
+// backups and imported copies land through the link, which stays a link.
+TEST_F (FullDisk, ALinkedSessionFolderKeepsWorking)
+{
+    const auto elsewhere = shellkit::home().dir().getChildFile ("other disk/Song");
+    ASSERT_TRUE (elsewhere.getChildFile ("Imports").createDirectory());
+    root().createDirectory();
+    const auto link = StandaloneShell::folderFor ("Song");
+    ASSERT_TRUE (elsewhere.createSymbolicLink (link, true));
+
+    auto& s = shell();
+    s.sessionFolder = s.sessionName = "Song";
+    ASSERT_TRUE (s.saveSession (app->paramStateXml()));
+    s.writeBackup (app->paramStateXml(), 10);
+    const auto source = shellkit::home().dir().getChildFile ("take.wav");
+    ASSERT_TRUE (source.replaceWithText ("RIFF"));
+    EXPECT_EQ (kd::importCopyFor (source, link.getChildFile ("Imports")), link.getChildFile ("Imports/take.wav"));
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (elsewhere.getChildFile ("Song.kdsession").existsAsFile());
+    EXPECT_TRUE (elsewhere.getChildFile ("Session File Backups/Song.001.kdsession").existsAsFile());
+    EXPECT_EQ (elsewhere.getChildFile ("Imports/take.wav").loadFileAsString(), "RIFF");
+    EXPECT_EQ (s.listSessions().size(), 1);
+}
