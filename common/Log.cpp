@@ -4,6 +4,9 @@
 #include "UserFolders.h"
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <mutex>
 
 namespace kd
@@ -11,7 +14,6 @@ namespace kd
 namespace
 {
     constexpr juce::int64 rotateAboveBytes = 2 * 1024 * 1024;
-    constexpr size_t writeBufferBytes = 16384;
     constexpr juce::uint32 jumpLineSpacingMs = 1000;
 
     bool isControl (juce::juce_wchar c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029; }
@@ -37,6 +39,23 @@ namespace
                                  : "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2));
         }
         return out;
+    }
+
+    // Appends to the log file itself: never through a link planted in its place (it would name
+    // any file of the user's), never to a FIFO or device, which could block. A place that cannot
+    // take the line loses it quietly; the next write tries again.
+    void append (const juce::File& f, const void* bytes, size_t size)
+    {
+        const int fd = ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        struct stat info{};
+        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+        {
+            const auto written = ::write (fd, bytes, size);
+            juce::ignoreUnused (written);
+        }
+        ::close (fd);
     }
 } // namespace
 
@@ -70,10 +89,9 @@ void Log::write (const juce::String& message)
             f.moveFileTo (f.getSiblingFile ("KELDRA.log.1"));
     }
 
-    // An unwritable place loses the line quietly; the next write tries again.
-    juce::FileOutputStream out (f, writeBufferBytes);
-    if (out.openedOk())
-        out.writeText (clock.now().toString (true, true, true, true) + "  " + escapeControls (message) + "\r\n", false, false, "\r\n");
+    juce::MemoryOutputStream out;
+    out.writeText (clock.now().toString (true, true, true, true) + "  " + escapeControls (message) + "\r\n", false, false, "\r\n");
+    append (f, out.getData(), out.getDataSize());
 }
 
 void Log::drain()

@@ -1,6 +1,7 @@
 #include "EditorSettings.h"
 
 #include "common/Log.h"
+#include "common/SettingsFileSave.h"
 #include "common/UntrustedXml.h"
 #include "common/UserFolders.h"
 
@@ -48,7 +49,7 @@ juce::PropertiesFile::Options EditorSettings::options()
     o.storageFormat = juce::PropertiesFile::storeAsXML;
     o.commonToAllUsers = false;
     o.ignoreCaseOfKeyNames = false;
-    o.doNotSave = false;
+    o.doNotSave = true; // saved through the checked writer only
     o.millisecondsBeforeSaving = 3000;
     return o;
 }
@@ -83,6 +84,6 @@ bool EditorSettings::write (const juce::String& key, const juce::var& value)
         return false;
     juce::PropertiesFile p (f, options());
     p.setValue (key, value);
-    return p.saveIfNeeded();
+    return saveSettingsFile (p);
 }
 } // namespace kd

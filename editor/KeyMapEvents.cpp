@@ -1,7 +1,7 @@
 #include "KeyMapEvents.h"
 
 #include "KeyNames.h"
-#include "ReplaceFile.h"
+#include "common/CheckedWrite.h"
 #include "common/Log.h"
 #include "common/UntrustedJson.h"
 #include "common/UserFolders.h"
@@ -78,7 +78,7 @@ void KeyMapEvents::onMenuKeyReset (const PagePayload&)
 
 bool KeyMapEvents::writeMapFile (const juce::File& file, const juce::String& json)
 {
-    return replaceFileWithText (file, json.replace ("\r\n", "\n").replace ("\r", "\n").replace ("\n", "\r\n"));
+    return writeTextChecked (file, json.replace ("\r\n", "\n").replace ("\r", "\n").replace ("\n", "\r\n")).ok;
 }
 
 void KeyMapEvents::onKeymapExport (const PagePayload& p)

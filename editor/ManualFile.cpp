@@ -1,5 +1,7 @@
 #include "ManualFile.h"
 
+#include "common/CheckedWrite.h"
+
 #include <sys/stat.h>
 
 namespace kd::manual
@@ -34,7 +36,7 @@ Opened open (const juce::File& cacheRoot, const void* resource, size_t resourceB
     result.file = file;
 
     const auto folderOk = makePrivateFolder (file.getParentDirectory());
-    if (folderOk && file.replaceWithData (resource, resourceBytes))
+    if (folderOk && writeFileChecked (file, resource, resourceBytes).ok)
         result.what = Opened::What::written;
     else if (folderOk && file.existsAsFile())
         result.what = Opened::What::olderCopy;

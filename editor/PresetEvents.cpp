@@ -1,6 +1,6 @@
 #include "PresetEvents.h"
 
-#include "ReplaceFile.h"
+#include "common/CheckedWrite.h"
 #include "processor/ChainProcessor.h"
 #include "processor/FactoryPresets.h"
 
@@ -51,7 +51,7 @@ bool PresetEvents::writePreset (const juce::String& stem) const
     if (xml == nullptr)
         return false;
     // Beside the target, then moved into place: a failed write keeps the old preset.
-    return replaceFileWithText (folder.getChildFile (stem + ".kdpreset"), xml->toString());
+    return writeTextChecked (folder.getChildFile (stem + ".kdpreset"), xml->toString()).ok;
 }
 
 void PresetEvents::onSavePreset (const PagePayload& p)

@@ -2,6 +2,7 @@
 
 #include "UpdateAddress.h"
 #include "VersionOrder.h"
+#include "common/CheckedWrite.h"
 #include "common/Log.h"
 #include "common/UntrustedJson.h"
 #include "common/Version.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
+#include <utility>
 #include <unistd.h>
 
 namespace kd
@@ -26,6 +28,17 @@ namespace
     constexpr size_t maxManifestBytes = 64 * 1024;
     constexpr int chunkBytes = 16384;
     constexpr const char* fallbackName = "KELDRA-update.pkg";
+    constexpr juce::int64 maxInstallerBytes = juce::int64 (1) << 30;
+
+    // The manifest's "length": a whole number of bytes within the limit, else none (0).
+    juce::int64 lengthMember (const juce::var& object)
+    {
+        const auto v = object.getProperty ("length", {});
+        if (! (v.isInt() || v.isInt64() || v.isDouble()))
+            return 0;
+        const double d = v;
+        return d >= 1.0 && d <= (double) maxInstallerBytes && juce::exactlyEqual (std::floor (d), d) ? (juce::int64) d : 0;
+    }
 
     juce::String textMember (const juce::var& object, const char* name)
     {
@@ -207,6 +220,7 @@ void UpdateCheck::fetchManifest()
         foundUrl = url;
         releaseNotes = textMember (manifest, "notes");
         fileName = textMember (manifest, "filename");
+        foundLength = lengthMember (manifest);
     }
     found = true;
     Log::get().write ("EVENT  update available: " + version + " (running " + kVersionText + ")");
@@ -216,61 +230,75 @@ void UpdateCheck::fetchManifest()
 void UpdateCheck::downloadInstaller()
 {
     juce::String url, name;
+    juce::int64 expected = 0;
     {
         const juce::ScopedLock hold (lock);
         url = foundUrl;
         name = fileName;
+        expected = foundLength;
     }
     if (name = safeFileName (name); name.isEmpty())
         name = safeFileName (url.fromLastOccurrenceOf ("/", false, false));
     if (name.isEmpty())
         name = fallbackName;
 
-    // The download goes to a file of its own, and reaches the chosen name only when it is whole.
+    // The download goes to a file of its own, made new, and reaches the chosen name only when it
+    // is whole. Whatever lies at that name (a killed download, a planted link) is removed, never
+    // written through.
     downloads.createDirectory();
-    const auto partial = downloads.getNonexistentChildFile (".keldra-update", ".part", false);
+    const auto partial = downloads.getChildFile (".keldra-update.part");
+    ::unlink (partial.getFullPathName().toRawUTF8());
+    int fd = createNewFile (partial);
+    const bool created = fd >= 0;
     const auto failed = [&]
     {
-        partial.deleteFile();
+        if (fd >= 0)
+            ::close (fd);
+        if (created)
+            partial.deleteFile();
         Log::get().write ("EVENT  update download FAILED from " + url);
         progress = -2.0f;
     };
 
+    if (fd < 0)
+        return failed();
     auto stream = openRequest (url);
     if (stream == nullptr)
         return failed();
 
+    // At most the manifest's length (or the limit); a server announcing another length is refused.
     const auto total = stream->getTotalLength();
+    const auto limit = expected > 0 ? expected : maxInstallerBytes;
+    if (total > limit || (expected > 0 && total >= 0 && total != expected))
+        return failed();
     juce::int64 received = 0;
     bool written = true;
     {
-        juce::FileOutputStream out (partial, chunkBytes);
-        if (! out.openedOk())
-            return failed();
         juce::HeapBlock<char> buffer (chunkBytes);
-        while (! threadShouldExit())
+        while (written && ! threadShouldExit())
         {
             const int n = stream->read (buffer, chunkBytes);
             if (n <= 0)
                 break;
-            if (! out.write (buffer, (size_t) n))
+            if (received + n > limit)
             {
                 written = false;
                 break;
             }
+            int error = 0;
+            written = writeAllAt (fd, buffer, (size_t) n, received, error);
             received += n;
             progress = total >= 1 ? (float) std::min (0.999, (double) received / (double) total) : 0.5f;
         }
-        out.flush();
-        written = written && out.getStatus().wasOk();
+        written = written && ::fsync (fd) == 0;
     }
 
     // A whole answer: no write failed, no stop, the transfer ended without an error (a dropped
     // chunked answer is one), and exactly the length announced.
     const bool whole = written && ! threadShouldExit() && ! stream->isError() && received > 0
-                       && (total < 0 || received == total);
+                       && (total < 0 || received == total) && (expected == 0 || received == expected);
     stream.reset();
-    if (! whole)
+    if (! whole || ::close (std::exchange (fd, -1)) != 0)
         return failed();
 
     auto target = downloads.getChildFile (name);

@@ -113,6 +113,7 @@ private:
     // Guards the five texts.
     mutable juce::CriticalSection lock;
     juce::String foundVersionText, foundUrl, releaseNotes, fileName;
+    juce::int64 foundLength = 0; // the manifest's "length" of the installer; 0 when it names none
     juce::File downloaded;
 
     std::mutex streamLock;

@@ -1,5 +1,7 @@
 #include "AppHolder.h"
 
+#include "common/SettingsFileSave.h"
+
 // The only file that includes the wrapper's header.
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -23,7 +25,7 @@ juce::PropertySet* settings()
 void saveSettingsIfNeeded()
 {
     if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings()))
-        file->saveIfNeeded();
+        saveSettingsFile (*file);
 }
 
 void unmuteInput()

@@ -6,6 +6,7 @@
 #include "StandaloneShell.h"
 #include "VersionFile.h"
 #include "WaveOverview.h"
+#include "common/CheckedWrite.h"
 #include "common/FixedDecimals.h"
 #include "common/Log.h"
 #include "common/UserFolders.h"
@@ -36,12 +37,6 @@ namespace
             if (std::memcmp (bufferA, bufferB, (size_t) n) != 0)
                 return false;
         }
-    }
-
-    bool copyThroughTemporary (const juce::File& from, const juce::File& to)
-    {
-        const juce::TemporaryFile temporary (to);
-        return from.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
     }
 
     ImportResult refuse (StandaloneShell& shell, const juce::String& text, const Warn& warn)
@@ -113,7 +108,8 @@ juce::File importCopyFor (const juce::File& file, const juce::File& imports)
     }
     if (target.existsAsFile())
         return target;
-    return copyThroughTemporary (file, target) ? target : file;
+    // A copy that fails (a full disk) leaves nothing in Imports; the file loads where it is.
+    return copyFileChecked (file, target).ok ? target : file;
 }
 
 ImportResult importAudio (ChainProcessor& processor, StandaloneShell& shell, const juce::File& file, const Warn& warn)

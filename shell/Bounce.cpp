@@ -6,6 +6,7 @@
 #include "StereoChain.h"
 #include "common/UserFolders.h"
 #include "processor/ChainProcessor.h"
+#include "common/CheckedWrite.h"
 #include "processor/ReelStore.h"
 
 #include <cmath>
@@ -14,32 +15,19 @@ namespace
 {
 constexpr int kBlock = 512;
 
-// Forwards to the real stream and remembers any write or flush that failed, including those
-// the writer makes while it closes the file.
-class WatchedStream final : public juce::OutputStream
+// The stream the format's writer owns and deletes: it forwards to the checked file, which the
+// worker keeps, so the file is committed only after the writer has closed it.
+class Forward final : public juce::OutputStream
 {
 public:
-    WatchedStream (std::unique_ptr<juce::OutputStream> s, bool& failedFlag) : inner (std::move (s)), failed (failedFlag) {}
-    ~WatchedStream() override { flush(); }
-
-    void flush() override
-    {
-        inner->flush();
-        if (auto* file = dynamic_cast<juce::FileOutputStream*> (inner.get()); file != nullptr && file->getStatus().failed())
-            failed = true;
-    }
-    bool setPosition (juce::int64 position) override { return note (inner->setPosition (position)); }
-    juce::int64 getPosition() override { return inner->getPosition(); }
-    bool write (const void* data, size_t bytes) override { return note (inner->write (data, bytes)); }
+    explicit Forward (juce::OutputStream& f) : file (f) {}
+    void flush() override { file.flush(); }
+    bool setPosition (juce::int64 position) override { return file.setPosition (position); }
+    juce::int64 getPosition() override { return file.getPosition(); }
+    bool write (const void* data, size_t bytes) override { return file.write (data, bytes); }
 
 private:
-    bool note (bool ok)
-    {
-        failed = failed || ! ok;
-        return ok;
-    }
-    std::unique_ptr<juce::OutputStream> inner;
-    bool& failed;
+    juce::OutputStream& file;
 };
 
 // A vari-speed reel as the processor has one: the heap, silent from the start.
@@ -56,7 +44,26 @@ struct Region
     juce::int64 start, end;
 };
 
-// The worker's whole run; returns the progress it ends on (2 or -2).
+std::unique_ptr<juce::AudioFormat> formatFor (bool aiff)
+{
+    if (aiff)
+        return std::make_unique<juce::AiffAudioFormat>();
+    return std::make_unique<juce::WavAudioFormat>();
+}
+
+// Whether the written file opens and holds the frames written.
+bool readsBack (const juce::File& file, bool aiff, int frames)
+{
+    const auto format = formatFor (aiff);
+    auto in = std::make_unique<juce::FileInputStream> (file);
+    if (! in->openedOk())
+        return false;
+    const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (in.release(), true));
+    return reader != nullptr && reader->lengthInSamples == frames && reader->numChannels == 2;
+}
+
+// The worker's whole run; returns the progress it ends on (2 or -2), with the reason for a
+// failure in the shell's exportProblem.
 float render (StandaloneShell& shell, const juce::File& target, bool aiff, int bits, Region region,
               const kd::ChainEngine::Params& params, bool headL, bool headR)
 {
@@ -64,9 +71,14 @@ float render (StandaloneShell& shell, const juce::File& target, bool aiff, int b
     const double fs = shell.fileRate;
     const auto& audio = shell.fileAudio;
     const auto length = region.end - region.start;
-    if (length <= 0 || ! (fs > 0.0) || region.end > audio.getNumSamples() || audio.getNumChannels() < 2)
-        return -2.0f;
     const auto cancelled = [&] { return shell.exportCancel.load(); };
+    const auto failed = [&] (const juce::String& why)
+    {
+        shell.exportProblem = why;
+        return -2.0f;
+    };
+    if (length <= 0 || ! (fs > 0.0) || region.end > audio.getNumSamples() || audio.getNumChannels() < 2)
+        return failed ("no audio to print");
 
     // The reels outlive the chain that points at them.
     std::unique_ptr<float[]> reels[2];
@@ -91,7 +103,7 @@ float render (StandaloneShell& shell, const juce::File& target, bool aiff, int b
         while (fed < P && locked < Q)
         {
             if (cancelled())
-                return -2.0f;
+                return failed ("cancelled");
             chain->setParams (params, headL, headR);
             for (int i = 0; i < kBlock && fed < P && locked < Q; ++i, ++fed)
             {
@@ -106,11 +118,11 @@ float render (StandaloneShell& shell, const juce::File& target, bool aiff, int b
     const double tailSeconds = 0.5 + params.park / 1000.0 + (params.feedback > 0.01 ? 3.0 : 0.0);
     const auto total = (juce::int64) (fs * tailSeconds) + length;
     if (total > std::numeric_limits<int>::max())
-        return -2.0f;
+        return failed ("too long to print");
     const auto N = (int) total;
     std::unique_ptr<float[]> out[2] = { shell.renderAllocator ((size_t) N), shell.renderAllocator ((size_t) N) };
     if (out[0] == nullptr || out[1] == nullptr)
-        return -2.0f;
+        return failed ("not enough memory");
 
     const auto* inL = audio.getReadPointer (0) + region.start;
     const auto* inR = audio.getReadPointer (1) + region.start;
@@ -118,7 +130,7 @@ float render (StandaloneShell& shell, const juce::File& target, bool aiff, int b
     for (int h0 = 0; h0 < N; h0 += kBlock)
     {
         if (cancelled())
-            return -2.0f;
+            return failed ("cancelled");
         chain->setParams (params, headL, headR);
         const int end = std::min (N, h0 + kBlock);
         for (int h = h0; h < end; ++h)
@@ -139,29 +151,34 @@ float render (StandaloneShell& shell, const juce::File& target, bool aiff, int b
     for (auto& reel : reels)
         reel.reset();
 
-    // Written beside the target and moved over it only once the file is whole.
-    const juce::TemporaryFile temporary (target);
-    bool streamFailed = false;
-    std::unique_ptr<juce::OutputStream> stream = std::make_unique<WatchedStream> (shell.openBounceStream (temporary.getFile()), streamFailed);
-    std::unique_ptr<juce::AudioFormat> format;
-    if (aiff)
-        format = std::make_unique<juce::AiffAudioFormat>();
-    else
-        format = std::make_unique<juce::WavAudioFormat>();
+    // Written beside the target and moved over it only once the file is whole and reads back
+    // with every frame.
+    kd::CheckedFile file (target);
+    if (! file.openedOk())
+        return failed (file.failure().reason());
+    std::unique_ptr<juce::OutputStream> stream = shell.openBounceStream ? shell.openBounceStream (file) : std::make_unique<Forward> (file);
+    const auto format = formatFor (aiff);
     auto writer = format->createWriterFor (stream, juce::AudioFormatWriterOptions {}.withSampleRate (fs).withNumChannels (2).withBitsPerSample (bits));
     if (writer == nullptr)
-        return -2.0f;
+        return failed ("format refused");
+    const auto frames = std::max (0, N - skip);
     bool ok = true;
     for (int from = skip; ok && from < N; from += 65536)
     {
         if (cancelled())
-            return -2.0f;
+            return failed ("cancelled");
         const float* channels[] = { out[0].get() + from, out[1].get() + from };
         ok = writer->writeFromFloatArrays (channels, 2, std::min (65536, N - from));
     }
-    writer.reset(); // flushes and closes the file
-    if (! ok || streamFailed || cancelled() || ! temporary.overwriteTargetFileWithTemporary())
-        return -2.0f;
+    writer.reset(); // writes the header's final sizes
+    if (cancelled())
+        return failed ("cancelled");
+    if (! ok || file.failure().error != 0)
+        return failed (file.failure().reason());
+    if (! readsBack (file.pendingFile(), aiff, frames))
+        return failed ("the file did not read back whole");
+    if (const auto committed = file.commit(); ! committed.ok)
+        return failed (committed.reason());
     shell.exportedPath = target.getFullPathName();
     return 2.0f;
 }
@@ -176,6 +193,7 @@ bool StandaloneShell::startExport (const juce::File& target, bool aiff, int bits
     if (exportThread.joinable())
         exportThread.join(); // finished: exporting is cleared last
     exporting = true;
+    exportProblem = {};
     exportProgress.exchange (0.0f);
     const auto finish = [this] (float progress)
     {

@@ -1,6 +1,7 @@
 #include "StandaloneShell.h"
 
 #include "SessionNames.h"
+#include "common/CheckedWrite.h"
 
 #include <set>
 
@@ -42,7 +43,7 @@ void StandaloneShell::writeBackup (const juce::String& rigText, int keep)
         backupFloor = next;
 
     const auto nameOf = [&] (int n) { return legal + "." + juce::String (n).paddedLeft ('0', 3) + ".kdsession"; };
-    if (! sessionXml (rigText)->writeTo (folder.getChildFile (nameOf (next))))
+    if (! kd::writeTextChecked (folder.getChildFile (nameOf (next)), sessionXml (rigText)->toString()).ok)
         return;
     inUse.insert (next);
 

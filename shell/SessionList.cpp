@@ -2,6 +2,10 @@
 
 #include "SessionNames.h"
 #include "VersionFile.h"
+#include "common/CheckedWrite.h"
+#include "common/Log.h"
+
+#include <vector>
 
 juce::Array<StandaloneShell::SessionInfo> StandaloneShell::listSessions() const
 {
@@ -31,6 +35,7 @@ void StandaloneShell::moveFlatSessions()
     const auto& root = sessionsRootRef();
     if (! root.isDirectory())
         return;
+    std::vector<std::pair<juce::File, juce::File>> copies;
     for (const auto& file : root.findChildFiles (juce::File::findFiles, false, "*.kdsession"))
     {
         // The folder and the file take the legal name, so that the list's key names the file.
@@ -46,8 +51,25 @@ void StandaloneShell::moveFlatSessions()
         if (audio.isNotEmpty() && juce::File::isAbsolutePath (audio) && kd::isRegularFile (source))
         {
             const auto imports = dest.getChildFile ("Imports");
-            imports.createDirectory();
-            source.copyFileTo (imports.getChildFile (kd::session::legalName (source.getFileName())));
+            if (imports.createDirectory())
+                copies.emplace_back (source, imports.getChildFile (kd::session::legalName (source.getFileName())));
         }
     }
+    if (copies.empty())
+        return;
+    // The copy lands in Imports whole or not at all, so a session opened meanwhile loads the
+    // audio where it is.
+    flatCopyThread = std::thread ([this, copies = std::move (copies)]
+    {
+        for (const auto& [source, target] : copies)
+            if (const auto copied = kd::copyFileChecked (source, target, &exportCancel); ! copied.ok && ! exportCancel.load())
+                kd::Log::get().write ("EVENT  moved session kept its audio where it is - copy failed (" + copied.reason() + "): "
+                                      + source.getFullPathName());
+    });
+}
+
+void StandaloneShell::finishFlatCopies()
+{
+    if (flatCopyThread.joinable())
+        flatCopyThread.join();
 }

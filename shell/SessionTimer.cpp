@@ -2,6 +2,7 @@
 
 #include "RigSignature.h"
 #include "StandaloneShell.h"
+#include "common/Log.h"
 #include "processor/ChainProcessor.h"
 
 namespace kd
@@ -49,7 +50,10 @@ SessionTimer::Tick SessionTimer::tick (ChainProcessor& processor, StandaloneShel
     else if (q < -1.5f)
     {
         shell.exportProgress.exchange (-1.0f);
-        emit ("kdExportFail", juce::var (new juce::DynamicObject()));
+        Log::get().write ("EVENT  print failed - " + shell.exportProblem);
+        auto* failed = new juce::DynamicObject();
+        failed->setProperty ("why", shell.exportProblem);
+        emit ("kdExportFail", juce::var (failed));
     }
 
     if (versionFileExists (shell) && ++autosaveTicks >= autosaveSec * 30)

@@ -1,16 +1,32 @@
 #include "StandaloneShell.h"
 
 #include "SessionNames.h"
+#include "common/CheckedWrite.h"
 #include "common/UserFolders.h"
+#include "processor/ChainProcessor.h"
 #include "processor/ReelStore.h"
 
 StandaloneShell::StandaloneShell()
-    : renderAllocator (kd::ReelStore::allocateOnHeap),
-      openBounceStream ([] (const juce::File& file) -> std::unique_ptr<juce::OutputStream> { return std::make_unique<juce::FileOutputStream> (file, 16384); })
+    : renderAllocator (kd::ReelStore::allocateOnHeap)
 {
     formatManager.registerBasicFormats();
     sessionsRootRef();
+    removeLeftoverWrites();
     moveFlatSessions();
+}
+
+void StandaloneShell::removeLeftoverWrites()
+{
+    for (const auto& folder : { kd::folders::config(), kd::folders::config().getChildFile ("Ostrel"),
+                                kd::folders::cache().getChildFile ("Ostrel"), ChainProcessor::presetDirRef(),
+                                kd::folders::music().getChildFile ("KELDRA/Bounces") })
+        kd::removeLeftoverWrites (folder);
+    for (const auto& session : sessionsRootRef().findChildFiles (juce::File::findDirectories, false, "*"))
+    {
+        kd::removeLeftoverWrites (session);
+        for (auto* sub : { "Imports", "Bounces", "Session File Backups" })
+            kd::removeLeftoverWrites (session.getChildFile (sub));
+    }
 }
 
 StandaloneShell::~StandaloneShell()
@@ -18,6 +34,7 @@ StandaloneShell::~StandaloneShell()
     exportCancel = true;
     if (exportThread.joinable())
         exportThread.join();
+    finishFlatCopies();
 }
 
 const juce::File& StandaloneShell::sessionsRootRef()
@@ -76,9 +93,8 @@ bool StandaloneShell::saveSession (const juce::String& rigText)
     folder.createDirectory();
     for (auto* sub : { "Imports", "Bounces", "Session File Backups" })
         folder.getChildFile (sub).createDirectory();
-    // The framework writes a temporary file and moves it over the target: a failed save leaves
-    // the old file whole.
-    return sessionXml (rigText)->writeTo (fileFor (sessionFolder, sessionName));
+    // A failed save leaves the old file whole.
+    return kd::writeTextChecked (fileFor (sessionFolder, sessionName), sessionXml (rigText)->toString()).ok;
 }
 
 void StandaloneShell::newSession (const juce::String& name)

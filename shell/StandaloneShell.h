@@ -62,8 +62,14 @@ public:
     void writeBackup (const juce::String& rigText, int keep);
     // Every version file under the root, newest first.
     juce::Array<SessionInfo> listSessions() const;
-    // Moves version files of the older flat layout into folders of their own.
+    // Removes what saves killed part-way left in the folders the app writes to.
+    void removeLeftoverWrites();
+    // Moves version files of the older flat layout into folders of their own. Their audio is
+    // copied into the new Imports folders on a thread of its own, so start-up never waits for a
+    // large file; until a copy is whole, the session opens its audio where it is.
     void moveFlatSessions();
+    // Waits for those copies (destruction cancels them instead).
+    void finishFlatCopies();
 
     // Unloads the audio. The caller suspends audio processing around it.
     void clearFile();
@@ -95,14 +101,16 @@ public:
                       const kd::ChainEngine::Params& params, bool headL, bool headR);
 
     // How the bounce has its render memory (a float array, or null when it cannot be had) and
-    // opens its output stream; tests replace them to force failures.
+    // the stream its writer writes into the checked file through (empty: straight); tests replace
+    // them to force failures.
     using Allocate = std::function<std::unique_ptr<float[]> (std::size_t samples)>;
     Allocate renderAllocator;
-    std::function<std::unique_ptr<juce::OutputStream> (const juce::File&)> openBounceStream;
+    std::function<std::unique_ptr<juce::OutputStream> (juce::OutputStream& file)> openBounceStream;
 
     // Fields, as the rest of the app reads and writes them.
     std::atomic<float> exportProgress { -1.0f }; // -1 idle, 0..1 running, 2 done, -2 failed
     juce::String exportedPath;
+    juce::String exportProblem; // why the last bounce failed; written before exportProgress is -2
     juce::AudioFormatManager formatManager;
     juce::AudioBuffer<float> fileAudio; // the file at its own rate, two channels
     juce::AudioBuffer<float> playAudio; // the file at playRate, two channels
@@ -134,7 +142,8 @@ public:
     std::atomic<juce::int64> trimStart { 0 }, trimEnd { 0 };
     std::thread exportThread;
     std::atomic<bool> exporting { false };
-    std::atomic<bool> exportCancel { false }; // set by destruction: a running bounce stops
+    std::atomic<bool> exportCancel { false }; // set by destruction: a running bounce and the flat-file copies stop
+    std::thread flatCopyThread;
 
     static_assert (std::atomic<juce::int64>::is_always_lock_free && std::atomic<float>::is_always_lock_free);
 

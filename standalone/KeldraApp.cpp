@@ -1,6 +1,7 @@
 #include "AppWindow.h"
 
 #include "common/Log.h"
+#include "common/SettingsFileSave.h"
 #include "common/UntrustedXml.h"
 #include "common/UserFolders.h"
 #include "common/Version.h"
@@ -43,6 +44,7 @@ public:
         options.filenameSuffix = "settings";
         options.osxLibrarySubFolder = "Application Support";
         options.folderName = kd::folders::config().getFullPathName();
+        options.doNotSave = true; // saved through the checked writer only
         setAsideIfRefused (options.getDefaultFile());
         appProperties.setStorageParameters (options);
     }
@@ -73,7 +75,8 @@ public:
             window = nullptr;
             keepFrameCorner (frame);
         }
-        appProperties.saveIfNeeded();
+        if (auto* settings = appProperties.getUserSettings())
+            kd::saveSettingsFile (*settings);
     }
 
     void systemRequestedQuit() override

@@ -38,7 +38,13 @@ KD.printPush = (exp) => {
   }
 };
 KD.on("kdExportDone", () => { printEnded(); chipFor("SAVED \u2713"); });
-KD.on("kdExportFail", () => { printEnded(); chipFor("PRINT FAILED"); });
+// A failure the editor can name ("disk full", "folder not writable") is said under the chip.
+KD.on("kdExportFail", (p) => {
+  printEnded();
+  chipFor("PRINT FAILED");
+  if (typeof p.why === "string" && p.why !== "" && window.kdBubbleAt)
+    window.kdBubbleAt("#expStat", "The bounce couldn't be saved: " + p.why + ".", true);
+});
 KD.on("kdExportCancel", () => { printEnded(); KD.expStat(""); });
 
 // The dialog: modal, left only by PRINT, CANCEL and Escape.

@@ -477,6 +477,25 @@ class PrintStatus(AppCase):
         self.assertEqual(self.chip(), [False, "", False])
         self.assertEqual(self.js("window.__kdFitStamp"), stamp + 2)
 
+    def test_a_failure_says_why(self):
+        self.app()
+        self.session()
+        bubble = "(function(){ const t = document.getElementById('kdTipBubble'); return [t.classList.contains('on'), t.classList.contains('warn'), t.textContent]; })()"
+        for payload, shown in (({"why": "disk full"}, [True, True, "The bounce couldn't be saved: disk full."]),
+                               ({"why": "<b>x</b>"}, [True, True, "The bounce couldn't be saved: <b>x</b>."]),
+                               ({}, [False, False, None]), ({"why": 3}, [False, False, None])):
+            with self.subTest(payload=payload):
+                self.r.load()
+                self.app()
+                self.session()
+                self.meters(pos=0, exp=0.9)
+                self.r.emit("kdExportFail", payload)
+                self.assertEqual(self.chip(), [True, "PRINT FAILED", False])
+                got = self.js(bubble)
+                self.assertEqual(got[:2], shown[:2])
+                if shown[2] is not None:
+                    self.assertEqual(got[2], shown[2])
+
     def test_ends(self):
         self.app()
         self.session()

@@ -383,3 +383,28 @@ TEST (LogDrain, TurnsSlotsIntoLinesAndDrainsOnceMoreWhenDestroyed)
     EXPECT_TRUE (file.loadFileAsString().endsWith ("  EVENT  LOCK - servo captured, DROPOUT clear\r\n"));
 }
 } // namespace
+
+// A link planted where the log file goes is never written through, whether it names a file of
+// the user's or nothing yet.
+TEST_P (LogFile, NeverWritesThroughALinkInItsPlace)
+{
+    const auto folder = expectedFile().getParentDirectory();
+    const auto victim = home.dir().getChildFile ("victim.txt");
+    const auto planted = home.dir().getChildFile ("planted.txt");
+    for (const auto& target : { victim, planted })
+    {
+        SCOPED_TRACE (target.getFileName());
+        folder.createDirectory();
+        ASSERT_TRUE (victim.replaceWithText ("mine"));
+        planted.deleteFile();
+        ASSERT_TRUE (target.createSymbolicLink (expectedFile(), true));
+        log.write ("lost");
+        EXPECT_EQ (victim.loadFileAsString(), "mine");
+        EXPECT_FALSE (planted.exists());
+
+        expectedFile().deleteFile();
+        log.write ("kept");
+        EXPECT_EQ (contents(), line ("kept"));
+        folder.deleteRecursively();
+    }
+}

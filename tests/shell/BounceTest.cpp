@@ -284,12 +284,12 @@ TEST_F (Bounce, FailuresLeaveTheOldFileAndNothingTruncated)
     EXPECT_EQ (leftovers(), juce::StringArray ({ "out.wav" }));
 
     // A stream that fails part-way.
-    shell().openBounceStream = [] (const juce::File&) -> std::unique_ptr<juce::OutputStream> { return std::make_unique<FailingStream> (3000); };
+    shell().openBounceStream = [] (juce::OutputStream&) -> std::unique_ptr<juce::OutputStream> { return std::make_unique<FailingStream> (3000); };
     EXPECT_EQ (bounce (target), -2.0f);
     EXPECT_EQ (target.loadFileAsString(), "the old bounce");
 
     // A render buffer that cannot be had, then a bounce that works.
-    shell().openBounceStream = [] (const juce::File& f) -> std::unique_ptr<juce::OutputStream> { return std::make_unique<juce::FileOutputStream> (f); };
+    shell().openBounceStream = nullptr;
     shell().renderAllocator = [] (std::size_t) { return std::unique_ptr<float[]>(); };
     EXPECT_EQ (bounce (target), -2.0f);
     EXPECT_EQ (target.loadFileAsString(), "the old bounce");
@@ -307,10 +307,10 @@ TEST_F (Bounce, CancelWhileWriting)
     load (0.5, 8000.0);
     target.replaceWithText ("the old bounce");
     auto& s = shell();
-    s.openBounceStream = [&s] (const juce::File& f) -> std::unique_ptr<juce::OutputStream>
+    s.openBounceStream = [&s] (juce::OutputStream&) -> std::unique_ptr<juce::OutputStream>
     {
         s.exportCancel = true; // as the shell's destruction would, once writing has begun
-        return std::make_unique<juce::FileOutputStream> (f);
+        return std::make_unique<FailingStream> (std::numeric_limits<juce::int64>::max());
     };
     EXPECT_EQ (bounce (target), -2.0f);
     EXPECT_EQ (target.loadFileAsString(), "the old bounce");

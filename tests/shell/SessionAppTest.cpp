@@ -1,5 +1,6 @@
 #include "ShellTestKit.h"
 
+#include "common/Log.h"
 #include "shell/RigSignature.h"
 #include "shell/SessionTimer.h"
 
@@ -71,6 +72,7 @@ TEST_F (SessionApp, FlatFilesMove)
     write (juce::File (root().getFullPathName() + "/~home.kdsession"), "<KDSESSION/>");
 
     StandaloneShell shell;
+    shell.finishFlatCopies();
     EXPECT_TRUE (root().getChildFile ("Old/Old.kdsession").existsAsFile());
     EXPECT_EQ (root().getChildFile ("Old/Imports/old take.wav").loadFileAsString(), "RIFF");
     EXPECT_TRUE (audio.existsAsFile());
@@ -158,7 +160,7 @@ TEST_F (SessionApp, PlayerAndBounceReadouts)
     kd::SessionTimer timer;
     juce::StringArray sent;
     const kd::SessionTimer::Emit emit = [&] (const juce::String& name, const juce::var& payload)
-    { sent.add (name + " " + payload["path"].toString()); };
+    { sent.add (name + " " + payload["path"].toString() + payload["why"].toString()); };
 
     shell.playRate = 48000.0;
     shell.playhead = 24000;
@@ -181,7 +183,9 @@ TEST_F (SessionApp, PlayerAndBounceReadouts)
     timer.tick (*app, shell, after, emit, 60, 10);
     EXPECT_FALSE (after.hasProperty ("exp"));
     shell.exportProgress = -2.0f;
+    shell.exportProblem = "disk full";
     timer.tick (*app, shell, after, emit, 60, 10);
-    EXPECT_EQ (sent, juce::StringArray ({ "kdExportDone /b/out.wav", "kdExportFail " }));
+    EXPECT_EQ (sent, juce::StringArray ({ "kdExportDone /b/out.wav", "kdExportFail disk full" }));
     EXPECT_EQ (shell.exportProgress.load(), -1.0f);
+    EXPECT_TRUE (kd::Log::file().loadFileAsString().contains ("EVENT  print failed - disk full"));
 }

@@ -435,3 +435,61 @@ TEST_F (UpdateCheckTest, ClosingDuringATricklingDownloadEndsTheRunByItself)
     pumpMessages (0);
     EXPECT_TRUE (revealed.empty());
 }
+
+// A link planted at the download's own partial name is never written through or moved into
+// Downloads: the installer lands as a file of its own and the link's target stays as it was.
+TEST_F (UpdateCheckTest, PlantedLinksAtThePartialNameAreNotFollowed)
+{
+    server.on ("/get/setup-9.pkg", Server::replyWith (Server::answer (200, payload (1000))));
+    const auto victim = home.dir().getChildFile ("victim.txt");
+    const auto planted = home.dir().getChildFile ("planted.txt");
+    for (const auto& target : { victim, planted })
+    {
+        SCOPED_TRACE (target.getFileName());
+        downloads.deleteRecursively();
+        downloads.createDirectory();
+        ASSERT_TRUE (victim.replaceWithText ("mine"));
+        planted.deleteFile();
+        ASSERT_TRUE (target.createSymbolicLink (downloads.getChildFile (".keldra-update.part"), true));
+        check = makeCheck (server.base());
+        findNewer (url ("/get/setup-9.pkg"), "setup-9.pkg");
+        EXPECT_EQ (runDownload(), 2.0f);
+        EXPECT_EQ (victim.loadFileAsString(), "mine");
+        EXPECT_FALSE (planted.exists());
+        EXPECT_EQ (downloaded(), juce::StringArray ("setup-9.pkg"));
+        EXPECT_FALSE (check->downloadedFile().isSymbolicLink());
+        EXPECT_EQ (check->downloadedFile().loadFileAsString().toStdString(), payload (1000));
+    }
+}
+
+// The installer is at most the manifest's "length" (when it names one), and exactly that.
+TEST_F (UpdateCheckTest, TheInstallerIsHeldToTheManifestsLength)
+{
+    struct Case
+    {
+        const char* what;
+        juce::var length;
+        bool serverSaysLength;
+        float progress;
+    };
+    for (const auto& c : { Case { "longer than named, length announced", 1000, true, -2.0f },
+                           Case { "longer than named, no length announced", 1000, false, -2.0f },
+                           Case { "shorter than named", 80000, false, -2.0f },
+                           Case { "as named", 40000, true, 2.0f },
+                           Case { "no usable length named", "40000", false, 2.0f } })
+    {
+        SCOPED_TRACE (c.what);
+        downloads.deleteRecursively();
+        check = makeCheck (server.base());
+        server.on ("/get/big.pkg", Server::replyWith (Server::answer (200, payload (40000), {}, c.serverSaysLength)));
+        auto object = std::make_unique<juce::DynamicObject>();
+        object->setProperty ("version", "9.0.0");
+        object->setProperty ("url", url ("/get/big.pkg"));
+        object->setProperty ("length", c.length);
+        serveManifest (juce::JSON::toString (juce::var (object.release()), true).toStdString());
+        runCheck();
+        ASSERT_TRUE (check->hasFound());
+        EXPECT_EQ (runDownload(), c.progress);
+        EXPECT_EQ (downloaded().size(), c.progress > 0.0f ? 1 : 0);
+    }
+}

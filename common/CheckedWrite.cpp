@@ -1,0 +1,216 @@
+#include "CheckedWrite.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kd
+{
+namespace
+{
+    const juce::String temporarySuffix = ".kdwrite";
+    constexpr size_t copyChunkBytes = 1 << 16;
+    constexpr int leftoverAgeMs = 60 * 1000;
+
+    juce::String temporaryNameFor (const juce::File& target)
+    {
+        // Cut long names down, so the temporary name stays within the system's limit.
+        return "." + target.getFileName().substring (0, 100) + "."
+             + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + temporarySuffix;
+    }
+
+} // namespace
+
+int createNewFile (const juce::File& file)
+{
+    return ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+bool writeAllAt (int fd, const void* data, size_t bytes, juce::int64 offset, int& error)
+{
+    auto* from = static_cast<const char*> (data);
+    while (bytes > 0)
+    {
+        const auto n = ::pwrite (fd, from, bytes, (off_t) offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        from += n;
+        offset += n;
+        bytes -= (size_t) n;
+    }
+    return true;
+}
+
+juce::String WriteOutcome::reason() const
+{
+    if (ok)
+        return {};
+    switch (error)
+    {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case 0:
+            return "disk full";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "folder not writable";
+        default:
+            return juce::String (std::strerror (error));
+    }
+}
+
+CheckedFile::CheckedFile (const juce::File& targetFile) : target (targetFile)
+{
+    struct stat old{};
+    const bool replacing = ::lstat (target.getFullPathName().toRawUTF8(), &old) == 0 && S_ISREG (old.st_mode);
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
+    {
+        temporary = target.getSiblingFile (temporaryNameFor (target));
+        fd = createNewFile (temporary);
+        error = fd < 0 ? errno : 0;
+        if (fd < 0 && error != EEXIST)
+            break;
+    }
+    // A replaced file keeps who may read it.
+    if (fd >= 0 && replacing)
+        ::fchmod (fd, old.st_mode & 07777);
+}
+
+CheckedFile::~CheckedFile() { discard(); }
+
+void CheckedFile::discard()
+{
+    if (fd >= 0)
+    {
+        ::close (fd);
+        fd = -1;
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+    }
+}
+
+bool CheckedFile::write (const void* data, size_t bytes)
+{
+    if (fd < 0 || error != 0)
+        return false;
+    if (! writeAllAt (fd, data, bytes, position, error))
+        return false;
+    position += (juce::int64) bytes;
+    end = std::max (end, position);
+    return true;
+}
+
+bool CheckedFile::setPosition (juce::int64 newPosition)
+{
+    if (fd < 0 || error != 0 || newPosition < 0)
+        return false;
+    position = newPosition;
+    return true;
+}
+
+WriteOutcome CheckedFile::commit()
+{
+    if (fd < 0)
+        return failure();
+    struct stat written{};
+    const auto fail = [this] (int e)
+    {
+        error = e;
+        discard();
+        return failure();
+    };
+    if (error != 0)
+        return fail (error);
+    if (::fsync (fd) != 0)
+        return fail (errno);
+    if (::fstat (fd, &written) != 0)
+        return fail (errno);
+    if (written.st_size != end)
+        return fail (ENOSPC);
+    const int descriptor = std::exchange (fd, -1);
+    const auto path = temporary.getFullPathName();
+    if (::close (descriptor) != 0 || ::rename (path.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        error = errno;
+        ::unlink (path.toRawUTF8());
+        return failure();
+    }
+    // The new name itself reaches the disk with the folder.
+    if (const int folder = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0)
+    {
+        ::fsync (folder);
+        ::close (folder);
+    }
+    return { true, 0 };
+}
+
+WriteOutcome writeFileChecked (const juce::File& target, const void* data, size_t bytes)
+{
+    CheckedFile out (target);
+    out.write (data, bytes);
+    return out.commit();
+}
+
+WriteOutcome writeTextChecked (const juce::File& target, const juce::String& text)
+{
+    return writeFileChecked (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+WriteOutcome copyFileChecked (const juce::File& source, const juce::File& target, const std::atomic<bool>* cancel)
+{
+    // Non-blocking, so a FIFO behind the name cannot hold the open; it is refused below.
+    const int in = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return { false, errno };
+    struct stat info{};
+    if (::fstat (in, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        ::close (in);
+        return { false, EINVAL };
+    }
+
+    CheckedFile out (target);
+    juce::HeapBlock<char> buffer (copyChunkBytes);
+    int readError = 0;
+    while (out.openedOk())
+    {
+        if (cancel != nullptr && cancel->load())
+        {
+            readError = ECANCELED;
+            break;
+        }
+        const auto n = ::read (in, buffer, copyChunkBytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readError = errno;
+        if (n <= 0 || ! out.write (buffer, (size_t) n))
+            break;
+    }
+    ::close (in);
+    if (readError != 0)
+        return { false, readError };
+    return out.commit();
+}
+
+bool isTemporaryWriteName (const juce::String& fileName)
+{
+    return fileName.startsWithChar ('.') && fileName.endsWith (temporarySuffix);
+}
+
+void removeLeftoverWrites (const juce::File& folder)
+{
+    const auto before = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (leftoverAgeMs);
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*" + temporarySuffix, juce::File::findFiles))
+        if (isTemporaryWriteName (entry.getFile().getFileName()) && ! entry.isDirectory() && entry.getModificationTime() < before)
+            entry.getFile().deleteFile();
+}
+} // namespace kd

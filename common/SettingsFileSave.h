@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace kd
+{
+// Saves a settings file as the framework lays it out (a value that is XML kept as an element),
+// through the checked writer: a full disk leaves the old file whole. The framework's own save
+// misses a short write, so every settings file is opened with its saving turned off (doNotSave)
+// and saved only here. True when nothing needed saving or the save worked.
+bool saveSettingsFile (juce::PropertiesFile& settings);
+} // namespace kd
