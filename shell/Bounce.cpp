@@ -156,7 +156,9 @@ float render (StandaloneShell& shell, const juce::File& target, bool aiff, int b
     kd::CheckedFile file (target);
     if (! file.openedOk())
         return failed (file.failure().reason());
-    std::unique_ptr<juce::OutputStream> stream = shell.openBounceStream ? shell.openBounceStream (file) : std::make_unique<Forward> (file);
+    std::unique_ptr<juce::OutputStream> stream = shell.openBounceStream ? shell.openBounceStream (file) : nullptr;
+    if (stream == nullptr)
+        stream = std::make_unique<Forward> (file);
     const auto format = formatFor (aiff);
     auto writer = format->createWriterFor (stream, juce::AudioFormatWriterOptions {}.withSampleRate (fs).withNumChannels (2).withBitsPerSample (bits));
     if (writer == nullptr)

@@ -101,7 +101,7 @@ public:
                       const kd::ChainEngine::Params& params, bool headL, bool headR);
 
     // How the bounce has its render memory (a float array, or null when it cannot be had) and
-    // the stream its writer writes into the checked file through (empty: straight); tests replace
+    // the stream its writer writes into the checked file through (empty, or a null stream: straight); tests replace
     // them to force failures.
     using Allocate = std::function<std::unique_ptr<float[]> (std::size_t samples)>;
     Allocate renderAllocator;

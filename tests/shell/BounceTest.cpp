@@ -157,7 +157,6 @@ TEST_F (Bounce, ProgressPreRollAndRegions)
     // first progress seen is 0.05 or more. The file waits until the loop below has seen a running
     // value, so a loop that saw none fails instead of passing unchecked.
     const auto allocate = shell().renderAllocator;
-    const auto open = shell().openBounceStream;
     for (auto* id : { "tcsrc", "tstop", "vspd" })
     {
         SCOPED_TRACE (id);
@@ -178,10 +177,10 @@ TEST_F (Bounce, ProgressPreRollAndRegions)
             atRender = shell().exportProgress.load();
             return allocate (samples);
         };
-        shell().openBounceStream = [&] (const juce::File& f)
+        shell().openBounceStream = [&] (juce::OutputStream&)
         {
             seen.wait (10000);
-            return open (f);
+            return std::unique_ptr<juce::OutputStream>(); // then straight into the file
         };
 
         ASSERT_TRUE (kd::startBounce (*app, shell(), target, false, 16));
@@ -203,7 +202,7 @@ TEST_F (Bounce, ProgressPreRollAndRegions)
         }
         shell().exportThread.join();
         shell().renderAllocator = allocate;
-        shell().openBounceStream = open;
+        shell().openBounceStream = nullptr;
         EXPECT_FALSE (fell);
         EXPECT_EQ (atRender, 0.0f);
         EXPECT_GE (firstAbove, 0.05f) << "no running progress seen";
