@@ -39,8 +39,6 @@ juce::Array<juce::var> KeyMapEvents::menuRows() const
 
 bool KeyMapEvents::isKeyMap (const juce::String& text)
 {
-    if (text.getNumBytesAsUTF8() > (size_t) maxFileBytes)
-        return false;
     // An array counts as an object to juce::var: ask for the object itself.
     return parseUntrustedJson (text, maxDepth, static_cast<size_t> (maxFileBytes)).getDynamicObject() != nullptr;
 }
