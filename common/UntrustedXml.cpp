@@ -1,6 +1,7 @@
 #include "UntrustedXml.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace kd
@@ -10,10 +11,23 @@ namespace
     // Walks the text as the parser will, counting open elements. Every '<' outside a comment,
     // CDATA section or processing instruction is seen here, so the count is never below the
     // parser's own depth.
+    // The parser appends each entity it decodes by measuring the text decoded so far, so a value
+    // dense with entities costs the square of its length: 800 KB of "&quot;" holds a start for
+    // minutes. This bounds that work, counted from the raw length (an upper bound), far above any
+    // file of ours and at well under a second.
+    constexpr std::uint64_t maxEntityWork = std::uint64_t (1) << 35;
+
     bool isShallowPlainXml (std::string_view s, int maxDepth)
     {
         int depth = 0;
         size_t i = 0;
+        size_t runStart = 0; // where the current text or attribute value began
+        std::uint64_t entityWork = 0;
+        const auto entity = [&] (size_t at)
+        {
+            entityWork += at - runStart;
+            return entityWork <= maxEntityWork;
+        };
         const auto skipPast = [&] (std::string_view end, size_t from)
         {
             const auto at = s.find (end, from);
@@ -25,6 +39,8 @@ namespace
         {
             if (s[i] != '<')
             {
+                if (s[i] == '&' && ! entity (i))
+                    return false;
                 ++i;
                 continue;
             }
@@ -67,10 +83,13 @@ namespace
                     {
                         if (c == quote)
                             quote = 0;
+                        else if (c == '&' && ! entity (j))
+                            return false;
                     }
                     else if (c == '"' || c == '\'')
                     {
                         quote = c;
+                        runStart = j;
                     }
                     else if (c == '>')
                     {
@@ -83,6 +102,7 @@ namespace
                     return false;
                 i = j + 1;
             }
+            runStart = i;
         }
         return true;
     }

@@ -1,5 +1,7 @@
 #include "UserFolders.h"
 
+#include "RegularFile.h"
+
 namespace kd::folders
 {
 namespace
@@ -19,11 +21,10 @@ namespace
     // Only a value that is an absolute path once $HOME is expanded counts.
     juce::File userDir (const char* name, const char* fallbackBelowHome)
     {
-        const auto file = config().getChildFile ("user-dirs.dirs");
-        if (file.existsAsFile() && file.getSize() <= 64 * 1024)
+        if (const auto read = readRegularFile (config().getChildFile ("user-dirs.dirs"), 64 * 1024); read.ok())
         {
             juce::StringArray lines;
-            file.readLines (lines);
+            lines.addLines (read.text());
             for (auto line : lines)
             {
                 line = line.trim();

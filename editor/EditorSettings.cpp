@@ -1,8 +1,8 @@
 #include "EditorSettings.h"
 
 #include "common/Log.h"
+#include "common/SettingsFile.h"
 #include "common/SettingsFileSave.h"
-#include "common/UntrustedXml.h"
 #include "common/UserFolders.h"
 
 #include <memory>
@@ -18,9 +18,7 @@ namespace
     // loads it. A missing file is fine; one refused is logged once per process.
     bool safeToLoad (const juce::File& f)
     {
-        if (! f.existsAsFile())
-            return true;
-        const bool ok = f.getSize() <= maxBytes && parseUntrustedXml (f.loadFileAsString(), maxDepth) != nullptr;
+        const bool ok = settingsfile::isAcceptable (f, maxBytes, maxDepth);
         static bool logged = false;
         if (! ok && ! logged)
         {
@@ -30,12 +28,24 @@ namespace
         return ok;
     }
 
+    // Values that would reach the framework's parser are dropped, here and on every save.
+    void dropRefusedValues (juce::PropertiesFile& p)
+    {
+        const auto dropped = settingsfile::dropRefusedValues (p, maxDepth);
+        static bool logged = false;
+        if (! dropped.isEmpty() && ! std::exchange (logged, true))
+            Log::get().write ("SETTINGS  refused the values " + dropped.joinIntoString (", ") + "; defaults in use");
+    }
+
     std::unique_ptr<juce::PropertiesFile> open()
     {
         const auto f = EditorSettings::file();
         if (! safeToLoad (f))
             return nullptr;
-        return std::make_unique<juce::PropertiesFile> (f, EditorSettings::options());
+        auto p = std::make_unique<juce::PropertiesFile> (f, EditorSettings::options());
+        dropRefusedValues (*p);
+        p->setNeedsToBeSaved (false); // a read never writes
+        return p;
     }
 } // namespace
 
@@ -77,12 +87,13 @@ juce::String EditorSettings::readText (const juce::String& key, const juce::Stri
 bool EditorSettings::write (const juce::String& key, const juce::var& value)
 {
     const auto f = file();
-    // A refused file gives way to a fresh one holding the program's own key.
-    if (! safeToLoad (f) && ! f.deleteFile())
+    // A refused file is kept aside, and a fresh one holds the program's own key.
+    if (! safeToLoad (f) && ! settingsfile::setAside (f, "editor settings"))
         return false;
     if (! f.getParentDirectory().createDirectory())
         return false;
     juce::PropertiesFile p (f, options());
+    dropRefusedValues (p);
     p.setValue (key, value);
     return saveSettingsFile (p);
 }

@@ -7,7 +7,8 @@ namespace kd
 // The editor's per-user settings file, config()/Ostrel/KELDRA.settings, shared by every editor of
 // both deliverables. Each access opens the file afresh, reads or writes one key and closes it, so
 // other editors see a write the next time they read. A file the guarded reader refuses reads as
-// empty and is left alone until a key is written. Message thread.
+// empty and is left alone until a key is written, then set aside as "KELDRA.settings.refused"; a
+// value it refuses reads as its default. Message thread.
 class EditorSettings
 {
 public:

@@ -3,6 +3,7 @@
 #include "KeyNames.h"
 #include "common/CheckedWrite.h"
 #include "common/Log.h"
+#include "common/RegularFile.h"
 #include "common/UntrustedJson.h"
 #include "common/UserFolders.h"
 
@@ -36,17 +37,31 @@ juce::Array<juce::var> KeyMapEvents::menuRows() const
     return rows;
 }
 
+bool KeyMapEvents::isKeyMap (const juce::String& text)
+{
+    // An array counts as an object to juce::var: ask for the object itself.
+    return parseUntrustedJson (text, maxDepth, static_cast<size_t> (maxFileBytes)).getDynamicObject() != nullptr;
+}
+
 void KeyMapEvents::pushKeymap()
 {
+    auto stored = commandManager != nullptr && hooks.storedMap ? hooks.storedMap() : juce::String();
+    // A stored map that is no key map stays in the file; the page gets its defaults.
+    if (stored.isNotEmpty() && ! isKeyMap (stored))
+    {
+        if (! std::exchange (storedMapRefused, true))
+            Log::get().write ("EVENT  stored key map refused - not a key map; the default keys are in use");
+        stored = {};
+    }
     auto* o = new juce::DynamicObject();
-    o->setProperty ("json", commandManager != nullptr && hooks.storedMap ? hooks.storedMap() : juce::String());
+    o->setProperty ("json", stored);
     o->setProperty ("menu", juce::var (menuRows()));
     hooks.send ("kdKeymap", juce::var (o));
 }
 
 void KeyMapEvents::onKeymapSet (const PagePayload& p)
 {
-    if (commandManager != nullptr && hooks.storeMap)
+    if (commandManager != nullptr && hooks.storeMap && isKeyMap (p.text ("json")))
         hooks.storeMap (p.text ("json"));
 }
 
@@ -112,11 +127,9 @@ void KeyMapEvents::onKeymapImport (const PagePayload&)
 void KeyMapEvents::importFrom (const juce::File& file)
 {
     // Size first: a huge file is never read whole. Depth is checked before the parser recurses.
-    if (file.getSize() > maxFileBytes)
-        return refuse (file);
-    const auto text = file.loadFileAsString();
-    // An array counts as an object to juce::var: ask for the object itself.
-    if (parseUntrustedJson (text, maxDepth, static_cast<size_t> (maxFileBytes)).getDynamicObject() == nullptr)
+    const auto read = readRegularFile (file, maxFileBytes);
+    const auto text = read.text();
+    if (! read.ok() || ! isKeyMap (text))
         return refuse (file);
 
     if (commandManager != nullptr && hooks.storeMap)

@@ -44,9 +44,14 @@ public:
     // Writes the map's text through a temporary file: UTF-8 without a byte-order mark, CR LF.
     static bool writeMapFile (const juce::File& file, const juce::String& json);
 
-    // A key-map file is read only up to this size and this nesting depth.
-    static constexpr juce::int64 maxFileBytes = 1024 * 1024;
+    // A key map, from a file, the page or the app's settings, is taken only up to this size and
+    // this nesting depth: a real one holds five keys in a few hundred bytes, and every map goes on
+    // to the page.
+    static constexpr juce::int64 maxFileBytes = 16 * 1024;
     static constexpr int maxDepth = 32;
+
+    // The text is a JSON object within those bounds (an array is not a key map).
+    static bool isKeyMap (const juce::String& text);
 
 private:
     void importFrom (const juce::File& file);
@@ -55,6 +60,7 @@ private:
     juce::ApplicationCommandManager* commandManager;
     EditorServices& services;
     Hooks hooks;
+    bool storedMapRefused = false; // logged once per editor
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (KeyMapEvents)
 };

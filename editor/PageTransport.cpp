@@ -15,7 +15,8 @@ namespace
 
         void emit (const juce::String& name, const juce::var& payload) override
         {
-            web.emitEventIfBrowserIsVisible (juce::Identifier (name), payload);
+            if (web.isVisible())
+                web.evaluateJavascript (pageEventScript (name, payload));
         }
 
         bool isVisible() const override { return web.isVisible(); }
@@ -56,6 +57,23 @@ namespace
         juce::WebBrowserComponent web;
     };
 } // namespace
+
+juce::String pageEventScript (const juce::String& name, const juce::var& payload)
+{
+    // The JSON text goes in as a JavaScript string in single quotes: each backslash doubled and
+    // each single quote escaped, so the page's parser gets the text back as it was.
+    const auto json = juce::JSON::toString (payload, true);
+    juce::MemoryOutputStream script ((size_t) json.getNumBytesAsUTF8() + 128);
+    script << "window.__JUCE__.backend.emitByBackend(" << name.quoted() << ", '";
+    for (const auto* c = json.toRawUTF8(); *c != 0; ++c)
+    {
+        if (*c == '\\' || *c == '\'')
+            script.writeByte ('\\');
+        script.writeByte (*c);
+    }
+    script << "');";
+    return script.toUTF8();
+}
 
 PageTransportFactory webViewTransport()
 {

@@ -29,6 +29,12 @@ public:
     virtual void focusPage() {}
 };
 
+// The script that hands one event to the page, as the framework's own emit writes it, built in one
+// pass: the framework escapes with String::replace, whose cost grows with the square of the number
+// of backslashes and quotes, so a long quoted text from a file would hold the message thread for
+// minutes.
+juce::String pageEventScript (const juce::String& name, const juce::var& payload);
+
 // Builds the transport from the view's options: the resource provider and the page's listeners.
 using PageTransportFactory = std::function<std::unique_ptr<PageTransport> (const juce::WebBrowserComponent::Options&)>;
 

@@ -72,8 +72,9 @@ void PresetEvents::onSavePreset (const PagePayload& p)
 void PresetEvents::onLoadPreset (const PagePayload& p)
 {
     const auto name = p.text ("name");
+    // The rig stays as it was; the page says the preset could not be loaded.
     if (! processor.loadPreset (name))
-        return;
+        return page.send ("kdPresetLoadFailed", nameOnly (name));
     if (name == "* Default")
         processor.nullpoint (false);
     page.pushInit();

@@ -17,7 +17,7 @@ class PresetEvents
 public:
     struct Page
     {
-        // Sent whenever the view is visible (kdPresets, kdPresetSaveFailed).
+        // Sent whenever the view is visible (kdPresets, kdPresetSaveFailed, kdPresetLoadFailed).
         std::function<void (const juce::String& name, const juce::var& payload)> send;
         std::function<void()> pushInit, pushBase;
     };

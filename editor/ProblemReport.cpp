@@ -1,6 +1,7 @@
 #include "ProblemReport.h"
 
 #include "common/Log.h"
+#include "common/RegularFile.h"
 #include "common/Version.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,8 +29,10 @@ namespace
 
     juce::String logTail (const juce::File& logFile)
     {
-        const auto text = logFile.existsAsFile() ? logFile.loadFileAsString() : juce::String();
-        if (text.length() <= tailCharacters)
+        // Only the end is read, and only of a regular file: the log may be large, or anything at all.
+        const auto read = readRegularFileTail (logFile, tailCharacters * 4);
+        const auto text = read.ok() ? read.text() : juce::String();
+        if (read.bytes.getSize() < (size_t) tailCharacters * 4 && text.length() <= tailCharacters)
             return text;
         return "(earlier entries in the attached file)" + crlf + text.getLastCharacters (tailCharacters);
     }

@@ -8,6 +8,10 @@ namespace
 {
 const juce::Identifier kPresetBaseType { "KDPRESETBASE" };
 const juce::Identifier kName { "name" };
+
+// A preset's name is a file's name or what the user typed; a longer one from outside is no name
+// of ours, and it would go on to the page and the undo labels.
+constexpr int kMaxBaseNameCharacters = 1024;
 } // namespace
 
 ChainProcessor::PresetBaseCopy ChainProcessor::presetBaseCopy() const
@@ -47,6 +51,8 @@ void ChainProcessor::restorePresetBase (const juce::ValueTree& tree)
     }
     presetBase.clear();
     presetBaseName = tree.getProperty (kName).toString();
+    if (presetBaseName.length() > kMaxBaseNameCharacters)
+        presetBaseName = {};
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto property = tree.getPropertyName (i);

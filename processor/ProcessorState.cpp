@@ -4,6 +4,7 @@
 #include "common/FiniteNumber.h"
 #include "RigTree.h"
 #include "StateChunk.h"
+#include "common/RegularFile.h"
 #include "common/UntrustedXml.h"
 #include "common/Version.h"
 
@@ -151,9 +152,10 @@ bool ChainProcessor::loadPreset (const juce::String& name)
     else
     {
         const auto file = presetDirRef().getChildFile (presetFileName (name) + ".kdpreset");
-        if (! file.existsAsFile() || file.getSize() > kMaxPresetFileBytes)
+        const auto read = kd::readRegularFile (file, kMaxPresetFileBytes);
+        if (! read.ok())
             return false;
-        auto tree = rigTreeFrom (kd::parseUntrustedXml (file.loadFileAsString()));
+        auto tree = rigTreeFrom (kd::parseUntrustedXml (read.text()));
         if (! tree.isValid())
             return false;
         kd::rigtree::takePresetBase (tree); // a preset's base is captured below, not read

@@ -4,11 +4,11 @@
 #include "ScopedSuspend.h"
 #include "SessionNames.h"
 #include "StandaloneShell.h"
-#include "VersionFile.h"
 #include "WaveOverview.h"
 #include "common/CheckedWrite.h"
 #include "common/FixedDecimals.h"
 #include "common/Log.h"
+#include "common/RegularFile.h"
 #include "common/UserFolders.h"
 #include "processor/ChainProcessor.h"
 
@@ -18,6 +18,20 @@ namespace
 {
     constexpr juce::int64 kMaxFileSamples = 1 << 26;
     const juce::String kCouldNotRead = "KELDRA could not read that file.";
+
+    // The framework's WAV and AIFF readers go through a fixed scratch buffer of this many bytes,
+    // whole frames at a time: a larger frame reads no frame per pass, forever, and a frame under a
+    // byte divides by zero.
+    constexpr juce::int64 kReaderScratchBytes = 480 * 3 * 4;
+
+    // Bits per sample may come from the bytes per second over the rate, rounded down, so a frame
+    // can hold up to a bit more per channel than the bits say.
+    bool framesFitTheReader (const juce::AudioFormatReader& reader)
+    {
+        const auto bitsPerFrame = (juce::int64) reader.numChannels * (juce::int64) reader.bitsPerSample;
+        const auto mostFrameBytes = ((juce::int64) reader.numChannels * (reader.bitsPerSample + 1) + 7) / 8;
+        return reader.numChannels > 0 && bitsPerFrame >= 8 && mostFrameBytes <= kReaderScratchBytes;
+    }
 
     bool sameContent (const juce::File& a, const juce::File& b)
     {
@@ -125,7 +139,7 @@ ImportResult importAudio (ChainProcessor& processor, StandaloneShell& shell, con
         juce::AudioFormatManager probe;
         probe.registerBasicFormats();
         const std::unique_ptr<juce::AudioFormatReader> reader (probe.createReaderFor (file));
-        if (reader == nullptr || ! (reader->sampleRate > 0.0))
+        if (reader == nullptr || ! (reader->sampleRate > 0.0) || ! framesFitTheReader (*reader))
             return refuse (shell, kCouldNotRead, warn);
         probedRate = reader->sampleRate;
     }
@@ -137,7 +151,7 @@ ImportResult importAudio (ChainProcessor& processor, StandaloneShell& shell, con
                           : file;
 
     const std::unique_ptr<juce::AudioFormatReader> reader (shell.formatManager.createReaderFor (chosen));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0))
+    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0) || ! framesFitTheReader (*reader))
         return refuse (shell, kCouldNotRead, warn);
     if (reader->lengthInSamples > kMaxFileSamples)
         return refuse (shell, tooLongText (reader->lengthInSamples, reader->sampleRate), warn);

@@ -3,13 +3,13 @@
 #include "common/FiniteNumber.h"
 #include "common/UntrustedXml.h"
 
-#include <filesystem>
-
 namespace kd
 {
 namespace
 {
     constexpr juce::int64 kMaxVersionFileBytes = 1 << 20;
+    // PATH_MAX: no longer path names a file, and every text here goes on to the page.
+    constexpr size_t kMaxAudioPathBytes = 4096;
 
     double finiteAttribute (const juce::XmlElement& xml, const char* name)
     {
@@ -17,18 +17,11 @@ namespace
     }
 } // namespace
 
-bool isRegularFile (const juce::File& file)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error);
-}
-
 VersionFile readVersionFile (const juce::File& file)
 {
     VersionFile result;
-    if (! isRegularFile (file) || file.getSize() > kMaxVersionFileBytes)
-        return result;
-    const auto xml = parseUntrustedXml (file.loadFileAsString());
+    const auto read = readRegularFile (file, kMaxVersionFileBytes);
+    const auto xml = read.ok() ? parseUntrustedXml (read.text()) : nullptr;
     if (xml == nullptr)
         return result;
 
@@ -40,6 +33,8 @@ VersionFile readVersionFile (const juce::File& file)
             result.audioFile = xml->getAttributeValue (i);
             break;
         }
+    if (result.audioFile.getNumBytesAsUTF8() > kMaxAudioPathBytes)
+        return {};
     result.trimA = finiteAttribute (*xml, "trimA");
     result.trimB = finiteAttribute (*xml, "trimB");
     if (const auto* rig = xml->getFirstChildElement())

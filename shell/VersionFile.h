@@ -1,11 +1,14 @@
 #pragma once
 
+#include "common/RegularFile.h"
+
 #include <juce_core/juce_core.h>
 
 namespace kd
 {
 // What one version file (or backup, or flat file of the older layout) holds, read as untrusted
-// text: at most 1 MiB, through the guarded XML reader. A file refused there counts as not parsed.
+// text: a regular file of at most 1 MiB, through the guarded XML reader, its audio path no longer
+// than a path can be. A file refused there counts as not parsed.
 struct VersionFile
 {
     bool parsed = false;    // the text is XML the guarded reader accepted
@@ -16,8 +19,4 @@ struct VersionFile
 };
 
 VersionFile readVersionFile (const juce::File& file);
-
-// A regular file (through symlinks): never a folder, FIFO or device, which would block a read
-// or never end one.
-bool isRegularFile (const juce::File& file);
 } // namespace kd

@@ -1,33 +1,9 @@
 #include "AppWindow.h"
 
-#include "common/Log.h"
 #include "common/SettingsFileSave.h"
-#include "common/UntrustedXml.h"
-#include "common/UserFolders.h"
-#include "common/Version.h"
+#include "shell/AppSettingsFile.h"
 #include "editor/CloseGuard.h"
 #include "editor/EditedMark.h"
-
-namespace
-{
-// The wrapper's settings file comes from disk, and the framework's parser has no depth guard. A
-// file the guarded reader refuses is set aside, kept under another name, so the app starts
-// from defaults and nothing saved is lost.
-void setAsideIfRefused (const juce::File& file)
-{
-    constexpr juce::int64 maxBytes = 4 * 1024 * 1024;
-    if (! file.existsAsFile())
-        return;
-    if (file.getSize() <= maxBytes && kd::parseUntrustedXml (file.loadFileAsString()) != nullptr)
-        return;
-
-    const auto aside = file.getSiblingFile (file.getFileName() + ".refused");
-    aside.deleteFile();
-    const auto moved = file.moveFileTo (aside);
-    kd::Log::get().write ("EVENT  app settings refused - " + (moved ? "set aside as \"" + aside.getFileName() + "\""
-                                                                   : juce::String ("could not set it aside")));
-}
-} // namespace
 
 // The app: the framework's standalone application, with our window and our settings file.
 class KeldraApp final : public juce::JUCEApplication
@@ -36,17 +12,6 @@ public:
     KeldraApp()
     {
         kd::useUtf8WindowTitles();
-
-        // "settings" without the dot: with one, the framework would take ".82" of the version
-        // for the extension it replaces.
-        juce::PropertiesFile::Options options;
-        options.applicationName = juce::String ("KELDRA ") + kd::kVersionText;
-        options.filenameSuffix = "settings";
-        options.osxLibrarySubFolder = "Application Support";
-        options.folderName = kd::folders::config().getFullPathName();
-        options.doNotSave = true; // saved through the checked writer only
-        setAsideIfRefused (options.getDefaultFile());
-        appProperties.setStorageParameters (options);
     }
 
     const juce::String getApplicationName() override { return JucePlugin_Name; }
@@ -56,6 +21,8 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // The file comes from disk: it passes the guarded reader before the wrapper reads it.
+        settings = kd::app::openSettingsFile (kd::app::settingsOptions());
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
             holder = createHolder();
@@ -75,7 +42,7 @@ public:
             window = nullptr;
             keepFrameCorner (frame);
         }
-        if (auto* settings = appProperties.getUserSettings())
+        if (settings != nullptr)
             kd::saveSettingsFile (*settings);
     }
 
@@ -109,7 +76,6 @@ private:
     // frame's corner, and the window opens where it was left instead of a title bar lower.
     void keepFrameCorner (const juce::BorderSize<int>& frame)
     {
-        auto* settings = appProperties.getUserSettings();
         if (settings == nullptr || ! settings->containsKey ("windowX") || ! settings->containsKey ("windowY"))
             return;
         settings->setValue ("windowX", settings->getIntValue ("windowX") - frame.getLeft());
@@ -118,10 +84,10 @@ private:
 
     std::unique_ptr<juce::StandalonePluginHolder> createHolder()
     {
-        return std::make_unique<juce::StandalonePluginHolder> (appProperties.getUserSettings(), false);
+        return std::make_unique<juce::StandalonePluginHolder> (settings.get(), false);
     }
 
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<AppWindow> window;
     std::unique_ptr<juce::StandalonePluginHolder> holder;
 };

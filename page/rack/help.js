@@ -227,4 +227,5 @@ if (KD.J) {
     if (n) bubbleAt(n[0], n[1], false);
   }));
   KD.J.addEventListener("kdPresetSaveFailed", guard("kdPresetSaveFailed", () => bubbleAt("#presetSave", "The preset couldn't be saved.", true)));
+  KD.J.addEventListener("kdPresetLoadFailed", guard("kdPresetLoadFailed", () => bubbleAt("#presetBtn", "The preset couldn't be loaded.", true)));
 }

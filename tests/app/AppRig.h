@@ -4,6 +4,7 @@
 
 #include "common/UserFolders.h"
 #include "shell/AppHolder.h"
+#include "shell/AppSettingsFile.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -53,6 +54,13 @@ protected:
     {
         ASSERT_EQ (holder, nullptr);
         holder = std::make_unique<juce::StandalonePluginHolder> (new juce::PropertiesFile (settingsFile(), {}), true);
+    }
+
+    // The holder over the settings file as the app opens it.
+    void startHolderAsTheAppDoes()
+    {
+        ASSERT_EQ (holder, nullptr);
+        holder = std::make_unique<juce::StandalonePluginHolder> (kd::app::openSettingsFile (kd::app::settingsOptions()).release(), true);
     }
 
     // The holder writes the device setup as it goes, and its settings file is saved as it is deleted.

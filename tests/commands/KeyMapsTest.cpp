@@ -6,6 +6,8 @@
 #include "editor/KeyMapEvents.h"
 #include "editor/KeyNames.h"
 
+#include <sys/stat.h>
+
 using namespace editorrig;
 namespace keys = kd::keys;
 
@@ -219,6 +221,10 @@ TEST_F (KeyMapFiles, ImportTakesAnObjectAsItIsAndRefusesTheRest)
     };
     const auto nested = [] (int depth) { return "{\"a\":" + std::string (static_cast<size_t> (depth - 1), '[') + std::string (static_cast<size_t> (depth - 1), ']') + "}"; };
     std::string big = "{\"pad\": \"" + std::string (1024 * 1024, 'x') + "\"}";
+    std::string quotedQuotes = "{\"play\": \"";
+    for (int i = 0; i < 400000; ++i)
+        quotedQuotes += "\\\"";
+    quotedQuotes += "\"}";
     const Case cases[] = {
         { "an object with any members", "{\"play\": \"Space\", \"odd\": [1, {\"x\": null}]}", true },
         { "an empty object", "{}", true },
@@ -229,6 +235,7 @@ TEST_F (KeyMapFiles, ImportTakesAnObjectAsItIsAndRefusesTheRest)
         { "nested 33 deep", nested (33), false },
         { "nested far deeper than the parser's stack", nested (200000), false },
         { "over 1 MiB", big, false },
+        { "400,000 quoted quotes (800 KB)", quotedQuotes, false },
     };
     for (const auto& c : cases)
     {
@@ -276,4 +283,54 @@ TEST_F (KeyMapFiles, ACancelledChooserOrAMissingFileDoesNothing)
     EXPECT_TRUE (sent.empty());
     EXPECT_TRUE (services.boxes.empty());
     EXPECT_EQ (stored, "{\"old\": true}");
+}
+
+// Only a regular file is read, after the links the user made: a FIFO would wait for a writer and
+// /dev/zero never end.
+TEST_F (KeyMapFiles, OnlyARegularFileIsRead)
+{
+    const auto real = home.dir().getChildFile ("real.kdkeys");
+    ASSERT_TRUE (real.replaceWithText ("{\"play\": \"Space\"}"));
+    const auto fifo = home.dir().getChildFile ("fifo.kdkeys");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    struct Case
+    {
+        const char* what;
+        juce::File target;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "a FIFO", fifo, false },
+        { "a link to /dev/zero", juce::File ("/dev/zero"), false },
+        { "a link to a regular key map", real, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto link = home.dir().getChildFile ("link.kdkeys");
+        ASSERT_TRUE (c.target.createSymbolicLink (link, true));
+        services.chosen = c.target == fifo ? fifo : link;
+        services.boxes.clear();
+        stored = "{\"old\": true}";
+        events.onKeymapImport (kd::PagePayload (object ({})));
+        EXPECT_EQ (stored, c.accepted ? juce::String ("{\"play\": \"Space\"}") : juce::String ("{\"old\": true}"));
+        EXPECT_EQ (services.boxes.size(), c.accepted ? 0u : 1u);
+    }
+}
+
+// A map from the page is stored, and a stored one sent, only within the same bounds as a file.
+TEST_F (KeyMapFiles, TheMapFromThePageAndTheStoredMapAreBounded)
+{
+    const auto huge = "{\"play\": \"" + juce::String::repeatedString ("\\\"", 400000) + "\"}";
+    events.onKeymapSet (kd::PagePayload (object ({ { "json", huge } })));
+    EXPECT_EQ (stored, "{\"old\": true}");
+    events.onKeymapSet (kd::PagePayload (object ({ { "json", "{\"play\":{\"code\":\"Space\"}}" } })));
+    EXPECT_EQ (stored, "{\"play\":{\"code\":\"Space\"}}");
+
+    stored = huge;
+    sent.clear();
+    events.pushKeymap();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].payload["json"].toString(), "");
+    EXPECT_EQ (stored, huge);
 }

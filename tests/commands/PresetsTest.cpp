@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace editorrig;
 using statekit::presetFolder;
@@ -221,18 +222,26 @@ TEST_F (Presets, AHandPlacedFactoryNameIsListedTwiceAndLoadsTheFactoryPreset)
     EXPECT_EQ (rig.real ("drive"), fresh.real ("drive"));
 }
 
-TEST_F (Presets, AMissingForeignOrUnknownPresetSendsNothing)
+TEST_F (Presets, APresetThatCannotBeReadIsToldAndChangesNothing)
 {
     PresetRig rig;
     rig.folder().createDirectory();
     rig.folder().getChildFile ("Foreign.kdpreset").replaceWithText ("<OTHER><PARAM id=\"drive\" value=\"1.5\"/></OTHER>");
     rig.folder().getChildFile ("Broken.kdpreset").replaceWithText ("<KELDRA><PARAM");
+    // Neither a FIFO nor /dev/zero is read: the one would wait for a writer, the other never end.
+    ASSERT_EQ (::mkfifo (rig.folder().getChildFile ("Pipe.kdpreset").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (rig.folder().getChildFile ("Zero.kdpreset"), true));
+    // Larger than any preset, though it is one.
+    rig.folder().getChildFile ("Huge.kdpreset").replaceWithText ("<KELDRA><PARAM id=\"drive\" value=\"1.5\"/>"
+                                                                 + juce::String::repeatedString ("<!-- padding -->", 80000) + "</KELDRA>");
     rig.setReal ("drive", 0.7f);
-    for (const auto* name : { "Missing", "Foreign", "Broken", "* Nothing", "*Default" })
+    for (const auto* name : { "Missing", "Foreign", "Broken", "Pipe", "Zero", "Huge", "* Nothing", "*Default" })
     {
         SCOPED_TRACE (name);
+        rig.sent.clear();
         rig.load (name);
-        EXPECT_TRUE (rig.sent.empty());
+        ASSERT_EQ (rig.names(), juce::StringArray ({ "kdPresetLoadFailed" }));
+        EXPECT_EQ (rig.sent[0].payload["name"].toString(), name);
         EXPECT_TRUE (rig.steps.isEmpty());
         EXPECT_NEAR (rig.real ("drive"), 0.7f, 1.0e-4f);
         EXPECT_EQ (rig.processor->presetBaseCopy().name, "* Default");

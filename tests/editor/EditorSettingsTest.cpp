@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 TEST (EditorSettings, OneKeyPerAccessInTheConfigFolder)
 {
     TempHome home;
@@ -39,4 +42,80 @@ TEST (EditorSettings, AnUnwritablePlaceReportsTheLoss)
     ASSERT_TRUE (kd::EditorSettings::file().createDirectory()); // a folder where the file should be
     EXPECT_FALSE (kd::EditorSettings::write ("kdHelpOn", false));
     EXPECT_TRUE (kd::EditorSettings::readBool ("kdHelpOn", true));
+}
+
+namespace
+{
+// Elements nested `levels` deep, entity-encoded as a value in the file holds them.
+juce::String nestedValue (int levels)
+{
+    return juce::String::repeatedString ("&lt;a>", levels) + juce::String::repeatedString ("&lt;/a>", levels);
+}
+} // namespace
+
+// A value the framework parses again on every save (the file holds it with entities, no '<'):
+// one the guard refuses is dropped and the rest kept; one so dense with entities that the
+// framework's parser would take seconds over it makes the whole file refused, set aside by the
+// first write. Neither crashes a write.
+TEST (EditorSettings, ADeepValueIsDroppedOrTheFileSetAside)
+{
+    for (const int levels : { 40000, 60000 })
+    {
+        SCOPED_TRACE (levels);
+        const bool fileKept = levels == 40000;
+        TempHome home;
+        const auto f = kd::EditorSettings::file();
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+        const auto text = "<PROPERTIES><VALUE name=\"kdWindowPct\" val=\"150\"/><VALUE name=\"kdOther\" val=\""
+                          + nestedValue (levels) + "\"/></PROPERTIES>";
+        ASSERT_TRUE (f.replaceWithText (text));
+
+        EXPECT_EQ (kd::EditorSettings::readText ("kdOther"), "");
+        EXPECT_EQ (kd::EditorSettings::readInt ("kdWindowPct", 100), fileKept ? 150 : 100);
+        ASSERT_TRUE (kd::EditorSettings::write ("kdHelpOn", false));
+        EXPECT_FALSE (kd::EditorSettings::readBool ("kdHelpOn", true));
+        EXPECT_EQ (kd::EditorSettings::readInt ("kdWindowPct", 100), fileKept ? 150 : 100);
+        EXPECT_FALSE (f.loadFileAsString().contains ("kdOther"));
+        const auto aside = f.getSiblingFile ("KELDRA.settings.refused");
+        EXPECT_EQ (aside.existsAsFile(), ! fileKept);
+        if (! fileKept)
+        {
+            EXPECT_EQ (aside.loadFileAsString(), text);
+        }
+    }
+}
+
+// What cannot be read as the settings reads as empty and at once; the first write sets it aside.
+TEST (EditorSettings, AFileThatIsNoSettingsFileIsSetAsideByTheFirstWrite)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+        juce::String kept; // what the set-aside file holds, for a regular one
+    };
+    const juce::String otherRoot = "<OTHER><VALUE name=\"kdWindowPct\" val=\"150\"/></OTHER>";
+    const Case cases[] = {
+        { "another root", [&] (const juce::File& f) { return f.replaceWithText (otherRoot); }, otherRoot },
+        { "a FIFO", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; }, {} },
+        { "a link to /dev/zero", [] (const juce::File& f) { return juce::File ("/dev/zero").createSymbolicLink (f, true); }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempHome home;
+        const auto f = kd::EditorSettings::file();
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (f));
+
+        EXPECT_EQ (kd::EditorSettings::readInt ("kdWindowPct", 100), 100);
+        ASSERT_TRUE (kd::EditorSettings::write ("kdHelpOn", false));
+        EXPECT_FALSE (kd::EditorSettings::readBool ("kdHelpOn", true));
+        const auto aside = f.getSiblingFile ("KELDRA.settings.refused");
+        EXPECT_TRUE (aside.exists() || aside.isSymbolicLink());
+        if (c.kept.isNotEmpty())
+        {
+            EXPECT_EQ (aside.loadFileAsString(), c.kept);
+        }
+    }
 }

@@ -218,7 +218,8 @@ class Notices(PageCase):
     def test_notices(self):
         cases = [({"which": "chase"}, "kdTip", CHASE, False, "#chaseBtn"),
                  ({"which": "zero"}, "kdTip", ZERO, False, "#kDepth"),
-                 ({"name": "x"}, "kdPresetSaveFailed", "The preset couldn't be saved.", True, "#presetSave")]
+                 ({"name": "x"}, "kdPresetSaveFailed", "The preset couldn't be saved.", True, "#presetSave"),
+                 ({"name": "x"}, "kdPresetLoadFailed", "The preset couldn't be loaded.", True, "#presetBtn")]
         for payload, name, text, warn, anchor in cases:
             with self.subTest(name=name, payload=payload):
                 self.r.load()

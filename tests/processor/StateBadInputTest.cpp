@@ -95,6 +95,12 @@ TEST (StateBadInput, ReadableChunksApplyWithoutCarryingBadValues)
               EXPECT_EQ (p.presetBaseName, "First");
               EXPECT_EQ (p.paramStateXml().indexOf ("KDPRESETBASE"), p.paramStateXml().lastIndexOf ("KDPRESETBASE"));
           } },
+        { "a base name longer than any name of ours",
+          chunkOf ("<KELDRA><KDPRESETBASE name=\"" + repeated ("\\", 50000) + "\" mix=\"0.25\"/></KELDRA>"),
+          [] (auto& p) {
+              EXPECT_EQ (p.presetBaseName, "");
+              EXPECT_EQ (p.presetBase, (std::map<juce::String, float> { { "mix", 0.25f } }));
+          } },
         { "controller as text", chunkOf (R"(<KELDRA learnedCC="abc"/>)"), [] (auto& p) { EXPECT_EQ (p.learnedCC.load(), -1); } },
         { "controller above 127", chunkOf (R"(<KELDRA learnedCC="300"/>)"), [] (auto& p) { EXPECT_EQ (p.learnedCC.load(), -1); } },
         { "controller below -1", chunkOf (R"(<KELDRA learnedCC="-5"/>)"), [] (auto& p) { EXPECT_EQ (p.learnedCC.load(), -1); } },

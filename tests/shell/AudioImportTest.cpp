@@ -326,3 +326,76 @@ TEST_F (AudioImport, ChooserOffersWhatOpens)
     StandaloneShell none;
     EXPECT_EQ (kd::importChooser (none).folder, kd::folders::music());
 }
+
+namespace
+{
+// Four frames of 3000 channels of 16 bits: 6000 bytes a frame, more than the framework's readers
+// take in one pass through their scratch buffer, so a read would never end.
+juce::MemoryBlock wideWav()
+{
+    juce::MemoryOutputStream out;
+    const int channels = 3000, frames = 4, frameBytes = channels * 2;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 8 + 16 + 8 + frames * frameBytes);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt (48000);
+    out.writeInt (48000 * frameBytes);
+    out.writeShort ((short) frameBytes);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (frames * frameBytes);
+    out.writeRepeatedByte (0, (size_t) (frames * frameBytes));
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock wideAiff()
+{
+    juce::MemoryOutputStream out;
+    const int channels = 3000, frames = 4, frameBytes = channels * 2;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (4 + 8 + 18 + 8 + 8 + frames * frameBytes);
+    out.write ("AIFFCOMM", 8);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian ((short) channels);
+    out.writeIntBigEndian (frames);
+    out.writeShortBigEndian (16);
+    const unsigned char rate48k[10] = { 0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0 };
+    out.write (rate48k, sizeof (rate48k));
+    out.write ("SSND", 4);
+    out.writeIntBigEndian (8 + frames * frameBytes);
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    out.writeRepeatedByte (0, (size_t) (frames * frameBytes));
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST_F (AudioImport, AFrameWiderThanTheReadersTakeIsRefusedBeforeReading)
+{
+    const auto good = audiofiles::wav (outside.getChildFile ("good.wav"), audiofiles::tones (2, 1000, 48000.0), 48000.0);
+    ASSERT_EQ (import (good).outcome, kd::ImportResult::Outcome::imported);
+    const auto before = shell().audioPath;
+
+    for (const auto& [name, bytes] : { std::pair { "wide.wav", wideWav() }, std::pair { "wide.aif", wideAiff() } })
+    {
+        SCOPED_TRACE (name);
+        boxes.clear();
+        const auto file = outside.getChildFile (name);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        // The framework opens it as what it claims to be.
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->numChannels, 3000u);
+
+        EXPECT_EQ (import (file).outcome, kd::ImportResult::Outcome::refused);
+        EXPECT_EQ (boxes, juce::StringArray ({ "Import: KELDRA could not read that file." }));
+        EXPECT_EQ (shell().audioPath, before);
+        EXPECT_EQ (shell().fileAudio.getNumSamples(), 1000);
+        EXPECT_FALSE (imports().getChildFile (name).exists());
+    }
+}

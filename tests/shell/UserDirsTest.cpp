@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST (UserDirs, FromUserDirsFileElseBelowHome)
 {
     TempHome home;
@@ -30,4 +32,18 @@ TEST (UserDirs, FromUserDirsFileElseBelowHome)
     dir.getChildFile (".config/user-dirs.dirs").create();
     dir.getChildFile (".config/user-dirs.dirs").replaceWithText ("XDG_MUSIC_DIR=\"/literal/config/is/not/read\"\n");
     EXPECT_EQ (kd::folders::music(), dir.getChildFile ("Tunes"));
+}
+
+// A user-dirs.dirs that is a FIFO or /dev/zero is never read: the folders fall back below home.
+TEST (UserDirs, OnlyARegularUserDirsFileIsRead)
+{
+    TempHome home;
+    const auto dir = home.dir();
+    const auto file = dir.getChildFile (".config/user-dirs.dirs");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (kd::folders::music(), dir.getChildFile ("Music"));
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file, true));
+    EXPECT_EQ (kd::folders::desktop(), dir.getChildFile ("Desktop"));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 // The escaping the draft's address uses, written out on its own: letters, digits and , $ _ - . * ! ' ( )
@@ -89,6 +91,25 @@ TEST_F (ReportFixture, BodyCarriesTheDiagnosticAndTheLogTail)
             writeLog (c.log);
         EXPECT_EQ (kd::report::body (facts), head ("KELDRA") + c.tail);
     }
+}
+
+// Only the end of a regular log is read: a FIFO would wait for a writer, /dev/zero never end, and
+// a large log is not read whole.
+TEST_F (ReportFixture, OnlyTheEndOfARegularLogIsRead)
+{
+    facts.logFile.getParentDirectory().createDirectory();
+    facts.logFile.deleteFile();
+    ASSERT_EQ (::mkfifo (facts.logFile.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (kd::report::body (facts), head ("KELDRA"));
+
+    facts.logFile.deleteFile();
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (facts.logFile, true));
+    EXPECT_EQ (kd::report::body (facts), head ("KELDRA"));
+
+    facts.logFile.deleteFile();
+    const auto end = juce::String::repeatedString ("0123456789", 300);
+    writeLog (juce::String::repeatedString ("x", 20 << 20) + end);
+    EXPECT_EQ (kd::report::body (facts), head ("KELDRA") + "(earlier entries in the attached file)\r\n" + end);
 }
 
 TEST_F (ReportFixture, HostLineFallsBackToTheProgramsName)

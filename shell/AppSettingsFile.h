@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// The wrapper's settings file, config()/"KELDRA 0.3.82.settings", as the app opens it.
+namespace kd::app
+{
+juce::PropertiesFile::Options settingsOptions();
+
+// Opens the file after the guarded reader has seen it: a file it refuses (not a regular file, too
+// large, too deep, another root) is set aside as "… .refused" first, and a value the framework
+// would parse again (the device setup, the stored state, anything else) that it refuses is
+// dropped and logged, so that value's default is used and the rest of the file kept.
+std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::PropertiesFile::Options& options);
+} // namespace kd::app

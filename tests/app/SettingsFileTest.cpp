@@ -1,0 +1,120 @@
+#include "AppRig.h"
+
+#include "shell/AppSettings.h"
+
+#include <sys/stat.h>
+
+using approg::AppRig;
+using approg::settingsFile;
+
+namespace
+{
+// Elements nested `levels` deep, entity-encoded as a value in the file holds them: no '<' in the
+// file, so the file itself passes the guard, and the framework parses the decoded value.
+juce::String nestedValue (int levels)
+{
+    return juce::String::repeatedString ("&lt;a>", levels) + juce::String::repeatedString ("&lt;/a>", levels);
+}
+
+juce::String settingsWith (const juce::String& key, const juce::String& encodedValue)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"kdAutosaveSec\" val=\"300\"/><VALUE name=\""
+           + key + "\" val=\"" + encodedValue + "\"/></PROPERTIES>\n";
+}
+} // namespace
+
+TEST_F (AppRig, TheAppOpensItsOwnSettingsFile)
+{
+    EXPECT_EQ (kd::app::settingsOptions().getDefaultFile(), settingsFile());
+}
+
+// "audioSetup" is parsed as the holder starts, any other value on every save: each one the guard
+// refuses is dropped, its default used, and the rest of the file kept.
+TEST_F (AppRig, ADeepValueIsDroppedAndTheRestOfTheFileKept)
+{
+    for (const auto* key : { "audioSetup", "kdOther", "filterState" })
+    {
+        SCOPED_TRACE (key);
+        ASSERT_TRUE (settingsFile().replaceWithText (settingsWith (key, nestedValue (40000))));
+        startHolderAsTheAppDoes();
+        EXPECT_FALSE (settings().containsKey (key));
+        EXPECT_EQ (kd::app::readSessionKeeping().autosaveSec, 300);
+        EXPECT_NE (devices().getCurrentAudioDevice(), nullptr);
+
+        kd::app::storeSessionKeeping ({ 600, 20 });
+        stopHolder();
+        EXPECT_FALSE (settingsFile().loadFileAsString().contains ("&lt;a>&lt;a>"));
+        EXPECT_FALSE (settingsFile().loadFileAsString().contains ("<a><a>"));
+        EXPECT_FALSE (settingsFile().getSiblingFile (settingsFile().getFileName() + ".refused").exists());
+        startHolderAsTheAppDoes();
+        EXPECT_EQ (kd::app::readSessionKeeping().autosaveSec, 600);
+        stopHolder();
+    }
+}
+
+// A stored key map beyond the bounds of a key map stays in the file and the page gets the default
+// keys; one of 800 KB of quoted quotes, which the framework's parser would take minutes over,
+// makes the whole file refused and set aside.
+TEST_F (AppRig, AStoredKeyMapBeyondTheBoundsGivesThePageTheDefaults)
+{
+    const auto aside = settingsFile().getSiblingFile (settingsFile().getFileName() + ".refused");
+    const juce::String maps[] = {
+        "{\"play\":{\"code\":\"" + juce::String::repeatedString ("x", 64 * 1024) + "\"}}",
+        "{\"play\":{\"code\":\"" + juce::String::repeatedString ("\\\"", 400000) + "\"}}",
+    };
+    for (const auto& map : maps)
+    {
+        const bool fileKept = ! map.contains ("\\\"");
+        SCOPED_TRACE (fileKept ? "plain" : "quoted quotes");
+        aside.deleteFile();
+        {
+            juce::PropertiesFile file (settingsFile(), {});
+            file.setValue ("kdKeymap", map);
+            ASSERT_TRUE (file.save());
+        }
+        startHolderAsTheAppDoes();
+        EXPECT_EQ (settings().getValue ("kdKeymap"), fileKept ? map : juce::String());
+        EXPECT_EQ (aside.existsAsFile(), ! fileKept);
+        openEditor();
+        page ("kdKeymapGet");
+        EXPECT_EQ (last ("kdKeymap")["json"].toString(), "");
+        stopHolder();
+    }
+    aside.deleteFile();
+}
+
+// What is no settings file is set aside before the holder reads it, and the app starts afresh.
+TEST_F (AppRig, AFileThatIsNoSettingsFileIsSetAsideAsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+        juce::String kept;
+    };
+    const juce::String otherRoot = "<OTHER><VALUE name=\"kdAutosaveSec\" val=\"300\"/></OTHER>";
+    const Case cases[] = {
+        { "another root", [&] (const juce::File& f) { return f.replaceWithText (otherRoot); }, otherRoot },
+        { "a FIFO", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; }, {} },
+        { "a link to /dev/zero", [] (const juce::File& f) { return juce::File ("/dev/zero").createSymbolicLink (f, true); }, {} },
+        { "too large", [] (const juce::File& f) { return f.replaceWithText (settingsWith ("kdPad", juce::String::repeatedString ("x", 5 << 20))); }, {} },
+    };
+    const auto aside = settingsFile().getSiblingFile (settingsFile().getFileName() + ".refused");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settingsFile().deleteFile();
+        aside.deleteFile();
+        ASSERT_TRUE (c.make (settingsFile()));
+        startHolderAsTheAppDoes();
+        EXPECT_EQ (kd::app::readSessionKeeping().autosaveSec, 60);
+        EXPECT_TRUE (aside.exists() || aside.isSymbolicLink());
+        if (c.kept.isNotEmpty())
+        {
+            EXPECT_EQ (aside.loadFileAsString(), c.kept);
+        }
+        stopHolder();
+        EXPECT_TRUE (settingsFile().existsAsFile());
+    }
+    aside.deleteFile();
+}
