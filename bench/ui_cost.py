@@ -166,8 +166,10 @@ def window_ids(name):
 
 
 def geometry(wid):
-    g = dict(re.findall(r"(\w+)=(\d+)", xdo("getwindowgeometry", "--shell", wid)))
-    return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+    """A window's place on the screen (xdotool gives a child's place in its parent)."""
+    info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+    g = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+)", info, re.M))
+    return int(g["Absolute upper-left X"]), int(g["Absolute upper-left Y"]), int(g["Width"]), int(g["Height"])
 
 
 def app_view():
