@@ -143,6 +143,18 @@ def ink(r, bright=150):
     return count
 
 
+def changed(r, base):
+    """How many pixels of the region differ clearly from an earlier grab of it."""
+    px, n, stride, w, h = grab(r)
+    old = base[0]
+    count = 0
+    for y in range(h):
+        for i in range(y * stride, y * stride + w * n, n):
+            if abs(px[i] - old[i]) + abs(px[i + 1] - old[i + 1]) + abs(px[i + 2] - old[i + 2]) > 90:
+                count += 1
+    return count
+
+
 def shade(r):
     px, n, stride, w, h = grab(r)
     total, white = [0, 0, 0], 0
@@ -281,8 +293,8 @@ def app_places():
         vx, vy, vw, vh = geometry(view)
         measure("app front door, idle", web, "5 %")
 
-        # Typing: 20 characters at 10 a second into the naming dialog; the field's ink is read
-        # until it stops growing after the last key.
+        # Typing: 20 characters at 10 a second into the naming dialog; the field is read until
+        # it stops changing after the last key.
         click(vx + vw // 2, vy + vh - 20)
         chord("Control_L", "n")
         (fx, fy), = page_points(BUILD, vw, vh, "Take 1", "#sessNameIn")
@@ -291,7 +303,7 @@ def app_places():
         time.sleep(1.0)
         key("BackSpace")
         time.sleep(2.0)
-        empty = ink(field)
+        empty = grab(field)
         for i in range(20):
             if i == 19:
                 sent = time.monotonic()
@@ -299,12 +311,12 @@ def app_places():
             time.sleep(0.1 if i < 19 else 0)
         seen = []
         while time.monotonic() - sent < 15:
-            seen.append((time.monotonic() - sent, ink(field)))
+            seen.append((time.monotonic() - sent, changed(field, empty)))
         # Keys still on their way may land after the last one was sent: the last is on screen
-        # once the field holds nearly all its final ink (the caret's blink is less than half of
-        # one character's).
+        # once the field differs from its empty self by nearly all it finally does (the caret's
+        # blink is less than half of one character).
         final = seen[-1][1]
-        late = next((t for t, v in seen if v >= final - 0.5 * (final - empty) / 20), None)
+        late = next((t for t, v in seen if v >= final - 0.5 * final / 20), None)
         rows.append(("last of 20 chars typed at 10/s, on screen", "%.0f ms" % (1000 * late) if late is not None else "never",
                      "100 ms", late is not None and late <= 0.1))
         note("typing: last char after %s s" % late)
