@@ -295,7 +295,9 @@ void WebRackEditor::tick()
     auto meters = kd::meterPayload (processorRef);
     addDownloadProgress (meters);
     sessionTick (meters);
-    link.send ("kdMeters", meters);
+    const bool rackHidden = processorRef.shell != nullptr && processorRef.shell->sessionName.isEmpty();
+    if (meterPushes.shouldSend (meters, rackHidden))
+        link.send ("kdMeters", meters);
 }
 
 void WebRackEditor::onSet (const kd::PagePayload& p) { gestures.set (p.text ("id"), p.number ("value")); }
@@ -394,6 +396,7 @@ void WebRackEditor::onReady (const kd::PagePayload&)
 {
     juce::Logger::writeToLog ("KELDRA page: kdReady");
     updateBannerSent = false;
+    meterPushes.forget();
     link.markReady();
     gestures.endAll();
     gestures.clearHover();

@@ -6,6 +6,7 @@
 #include "KDMenuBar.h"
 #include "KDRackConstrainer.h"
 #include "KeyMapEvents.h"
+#include "MeterPushes.h"
 #include "PageLink.h"
 #include "PagePayload.h"
 #include "PageTransport.h"
@@ -198,6 +199,7 @@ private:
     // Shared with the update worker's posted folder reveal, which may run after the editor is gone.
     std::shared_ptr<kd::EditorServices> services;
     kd::PageLink link;
+    kd::MeterPushes meterPushes;
     kd::SessionFlows flows;
     kd::HostGestures gestures;
     kd::Preferences prefs;

@@ -345,18 +345,54 @@ KD.drag = (el, id, withBubble) => {
   });
 };
 
-// One animation loop for every lamp that blinks on the page's own clock.
-KD.frames = [];
-let lastFrame = null;
-const frame = (t) => {
-  const dt = lastFrame === null ? 0 : Math.max(0, (t - lastFrame) / 1000);
-  lastFrame = t;
-  for (const f of KD.frames) {
-    try { f(dt); } catch (e) { console.error("KELDRA page: frame: " + e); }
-  }
-  requestAnimationFrame(frame);
+// A lamp that blinks on the page's own clock: lit for the first half of each cycle. Its phase runs
+// on from where it stood when the rate changes, and the page is woken only at the lamp's edges, so
+// nothing runs between them and nothing at all while no lamp blinks.
+KD.blinker = (show) => {
+  let hz = 0, phase = 0, at = performance.now(), lit = null, timer = null;
+  const phaseNow = (now) => (phase + (hz * (now - at)) / 1000) % 1;
+  const paint = (on) => {
+    if (on !== lit) { lit = on; show(on); }
+  };
+  const wake = () => {
+    timer = null;
+    const now = performance.now();
+    phase = phaseNow(now);
+    at = now;
+    // An edge reached within a hair's breadth of the timer counts as reached.
+    if (0.5 - phase < 1e-6 && phase < 0.5) phase = 0.5;
+    if (1 - phase < 1e-6) phase = 0;
+    paint(phase < 0.5);
+    const toEdge = (phase < 0.5 ? 0.5 - phase : 1 - phase) / hz;
+    timer = setTimeout(wake, toEdge * 1000);
+  };
+  const stop = () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+  };
+  return {
+    // Blinks at this rate (Hz), or stays dark when it is not above 0.
+    run(rate) {
+      rate = Number.isFinite(rate) && rate > 0 ? rate : 0;
+      if (rate === hz && (timer !== null || hz === 0) && lit !== null) return;
+      const now = performance.now();
+      phase = phaseNow(now);
+      at = now;
+      hz = rate;
+      stop();
+      if (hz > 0) wake();
+      else paint(false);
+    },
+    // Stops blinking with the phase back at the cycle's start; the caller shows the lamp.
+    reset() {
+      stop();
+      hz = 0;
+      phase = 0;
+      at = performance.now();
+      lit = null;
+    },
+  };
 };
-requestAnimationFrame(frame);
 
 // The mirror's own events.
 KD.on("kdInit", (p) => {

@@ -106,18 +106,34 @@ if (window.PerformanceObserver && (PerformanceObserver.supportedEntryTypes || []
   }).observe({ type: "layout-shift", buffered: true });
 }
 
-// The rack's place, sampled every frame; a move the window law made is not a shift.
+// The rack's place, sampled in the frame after anything on the page changed (the page, its styles
+// or the window): a page at rest is not woken. A move the window law made is not a shift.
 const stack = document.getElementById("stack");
 const r2 = (v) => Math.round(v * 100) / 100;
-let last = null;
-KD.frames.push(() => {
+let last = null, sampling = false;
+const sample = () => {
+  sampling = false;
   if (!LAB.recorder) { last = null; return; }
   const b = stack.getBoundingClientRect();
   const now = { box: [r2(b.x), r2(b.y), r2(b.width), r2(b.height)], stamp: window.__kdFitStamp };
   if (last && last.stamp === now.stamp && now.box.some((v, i) => v !== last.box[i]))
     shift("rack-moved", last.box.join(",") + " -> " + now.box.join(","));
   last = now;
-});
+};
+const sampleSoon = () => {
+  if (sampling) return;
+  sampling = true;
+  requestAnimationFrame(sample);
+};
+new MutationObserver(sampleSoon).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+window.addEventListener("resize", sampleSoon);
+// A fit that wrote nothing new still counts: the frame after it takes the rack's place afresh.
+const fit = KD.fit;
+KD.fit = (remeasure) => {
+  fit(remeasure);
+  sampleSoon();
+};
+sampleSoon();
 document.addEventListener("scroll", () => {
   const body = document.body;
   shift("doc-scroll", "x=" + scrollX + " y=" + scrollY + " body=" + body.scrollLeft + "," + body.scrollTop);

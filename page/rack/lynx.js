@@ -178,7 +178,6 @@ KD.paints.push(() => {
 // ZERO meter: the two inner lamps say near, the outer ones far, blinking slower the farther.
 const nl = { A2: el("nlA2"), A1: el("nlA1"), B1: el("nlB1"), B2: el("nlB2") };
 const NL_CLASSES = ["on", "g", "y"];
-let zeroPhase = 0;
 const nlSet = (lit) => {
   for (const [k, lamp] of Object.entries(nl)) {
     for (const c of NL_CLASSES) lamp.classList.toggle(c, lit[k] === c);
@@ -188,18 +187,25 @@ const geometric = (x, x0, x1, f0, f1) => {
   x = Math.min(x1, Math.max(x0, x));
   return f0 * Math.pow(f1 / f0, Math.log(x / x0) / Math.log(x1 / x0));
 };
-KD.frames.push((dt) => {
+let zeroLit = false;
+const zeroShow = () => {
   const d = meter.liveMs;
-  if (!KD.isOn(P.power) || d === null) { zeroPhase = 0; nlSet({}); return; }
-  const x = Math.abs(d);
-  if (x <= 0.5) { zeroPhase = 0; nlSet({ A1: "g", B1: "g" }); return; }
-  const near = x <= 15;
-  const f = near ? geometric(x, 0.5, 15, 8, 2) : geometric(x, 15, 1200, 2, 0.3);
-  zeroPhase = (zeroPhase + dt * f) % 1;
-  const on = zeroPhase < 0.5;
+  if (!KD.isOn(P.power) || d === null || Math.abs(d) <= 0.5) return;
+  const near = Math.abs(d) <= 15;
   const lamp = near ? (d > 0 ? "A1" : "B1") : d > 0 ? "A2" : "B2";
-  nlSet(on ? { [lamp]: near ? "y" : "on" } : {});
-});
+  nlSet(zeroLit ? { [lamp]: near ? "y" : "on" } : {});
+};
+const zeroBlink = KD.blinker((on) => { zeroLit = on; zeroShow(); });
+// Follows each push and each repaint: the lamps change only when the distance or the power does.
+const zeroMeter = () => {
+  const d = meter.liveMs;
+  if (!KD.isOn(P.power) || d === null) { zeroBlink.reset(); nlSet({}); return; }
+  const x = Math.abs(d);
+  if (x <= 0.5) { zeroBlink.reset(); nlSet({ A1: "g", B1: "g" }); return; }
+  zeroBlink.run(x <= 15 ? geometric(x, 0.5, 15, 8, 2) : geometric(x, 15, 1200, 2, 0.3));
+  zeroShow();
+};
+KD.paints.push(zeroMeter);
 
 // The meter push. A readout that is missing or not a finite number leaves its window as it was.
 const lcd = (id, s) => { if (window.KDLAB.lcd) KD.text(id, s); };
@@ -214,7 +220,10 @@ KD.meters = (m) => {
     const cents = 1200 * Math.log2(Math.max(0.05, m.ips) / (KD.IPS[KD.idx(P.ips)] || 15));
     lcd("w_pitch", (cents >= 0 ? "+" : "") + Math.round(cents));
   }
-  if (KD.finite(m.liveMs)) meter.liveMs = m.liveMs;
+  if (KD.finite(m.liveMs) && m.liveMs !== meter.liveMs) {
+    meter.liveMs = m.liveMs;
+    zeroMeter();
+  }
   const pressure = (id, v) => {
     if (KD.finite(v)) KD.text(id, Math.round(Math.min(1, Math.max(0, v)) * 100) + "%");
   };

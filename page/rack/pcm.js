@@ -86,12 +86,15 @@ KD.pcmDigits = (delay) => {
 
 // RATE lamp: solid green while the envelope owns the sweep, else blinking at RATE.
 const rateLed = el("rateLed");
-let ratePhase = 0;
-KD.frames.push((dt) => {
-  const rate = Number(P.lfoRate);
-  ratePhase = (ratePhase + dt * (Number.isFinite(rate) ? rate : 0)) % 1;
+let rateLit = false;
+const rateShow = () => {
   const power = KD.isOn(P.power);
   const env = power && Number(P.waveform) === 0.5;
   rateLed.classList.toggle("env", env);
-  rateLed.classList.toggle("on", !env && power && ratePhase < 0.5);
+  rateLed.classList.toggle("on", !env && power && rateLit);
+};
+const rateBlink = KD.blinker((on) => { rateLit = on; rateShow(); });
+KD.paints.push(() => {
+  rateBlink.run(Number(P.lfoRate));
+  rateShow();
 });

@@ -25,16 +25,22 @@ KD.on("kdWave", (p) => {
   KD.stripRedraw();
 });
 
+// What the last drawing showed: a redraw that would draw the same is skipped, so a stopped deck's
+// meter pushes leave the canvas alone.
+let drawn = null;
 KD.stripRedraw = () => {
   if (getComputedStyle(bar).display === "none") return;
   const dpr = window.devicePixelRatio || 1;
   const W = Math.max(1, Math.round(cv.clientWidth * dpr)), H = Math.max(1, Math.round(cv.clientHeight * dpr));
+  const dur = S.dur, peaks = S.peaks;
+  const now = [W, H, S.hasFile, dur, peaks, S.pos, S.trimA, S.trimB];
+  if (drawn && now.every((v, i) => v === drawn[i])) return;
+  drawn = now;
   if (cv.width !== W || cv.height !== H) {
     cv.width = W;
     cv.height = H;
   }
   ctx.clearRect(0, 0, W, H);
-  const dur = S.dur, peaks = S.peaks;
   const n = peaks ? Math.floor(peaks.length / 2) : 0;
   if (!S.hasFile || !n || !(dur > 0)) return;
   const mid = H / 2;

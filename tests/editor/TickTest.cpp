@@ -1,5 +1,6 @@
 #include "EditorRig.h"
 #include "editor/EditorSettings.h"
+#include "editor/MeterPushes.h"
 #include "common/Log.h"
 
 using namespace editorrig;
@@ -135,4 +136,58 @@ TEST (Tick, MetersCarryTheReadoutsInOrder)
         EXPECT_FLOAT_EQ (number ("thumbHard"), 0.75f);
         EXPECT_TRUE (static_cast<bool> (m["armed"]));
     }
+}
+
+// A page at rest is not woken: a push equal to the last one sent stays back, a changed one goes,
+// and a newly loaded page hears the readouts again.
+TEST (Tick, UnchangedMetersAreNotPushedAgain)
+{
+    Rig rig;
+    rig.page ("kdReady");
+    rig.sent.clear();
+    for (int i = 0; i < 5; ++i)
+        rig.editor->tick();
+    EXPECT_EQ (count (rig, "kdMeters"), 1);
+
+    rig.processor->readouts.meterErr = 1.5;
+    rig.editor->tick();
+    rig.editor->tick();
+    EXPECT_EQ (count (rig, "kdMeters"), 2);
+    EXPECT_FLOAT_EQ ((float) (double) rig.last ("kdMeters")["err"], 1.5f);
+
+    rig.page ("kdReady");
+    rig.sent.clear();
+    rig.editor->tick();
+    EXPECT_EQ (count (rig, "kdMeters"), 1);
+}
+
+// The app's rack behind the front door (no session yet) hears no readouts.
+TEST (Tick, NoMetersForTheRackBehindTheFrontDoor)
+{
+    Rig rig (Deliverable::app);
+    rig.page ("kdReady");
+    rig.sent.clear();
+    rig.processor->readouts.meterErr = 2.5;
+    rig.editor->tick();
+    EXPECT_EQ (count (rig, "kdMeters"), 0);
+}
+
+// The page ends a bounce that stopped reporting after sixteen pushes without its progress: those
+// sixteen go out although they are equal.
+TEST (Tick, SixteenEqualPushesFollowABouncesProgress)
+{
+    kd::MeterPushes pushes;
+    auto meters = [] (bool bouncing)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("err", 0.0);
+        if (bouncing)
+            o->setProperty ("exp", 0.5);
+        return juce::var (o);
+    };
+    EXPECT_TRUE (pushes.shouldSend (meters (true), false));
+    int sent = 0;
+    for (int i = 0; i < 40; ++i)
+        sent += pushes.shouldSend (meters (false), false) ? 1 : 0;
+    EXPECT_EQ (sent, 1 + kd::MeterPushes::printEndPushes);
 }

@@ -158,5 +158,17 @@ class Pointer(StripCase):
         self.assertEqual(self.r.sent(), [])
 
 
+class Redraws(StripCase):
+    def test_a_push_that_changes_nothing_drawn_leaves_the_canvas_alone(self):
+        self.r.run("window.__kdClears = 0; const c = CanvasRenderingContext2D.prototype.clearRect;"
+                   " CanvasRenderingContext2D.prototype.clearRect = function () { window.__kdClears++;"
+                   " return c.apply(this, arguments); };")
+        for _ in range(3):
+            self.r.emit("kdMeters", {"pos": 5.0, "playing": False, "err": 0.1})
+        self.assertEqual(self.r.js("window.__kdClears"), 0)
+        self.r.emit("kdMeters", {"pos": 5.5, "playing": True})
+        self.assertEqual(self.r.js("window.__kdClears"), 1)
+
+
 if __name__ == "__main__":
     main()

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <functional>
+#include <iostream>
+#include <thread>
 
 namespace
 {
@@ -29,6 +34,13 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::AudioPluginFormatMa
         ADD_FAILURE() << "createPluginInstance: " << error;
     return plugin;
 }
+
+void show (juce::DocumentWindow& window, juce::AudioProcessorEditor& editor)
+{
+    window.setContentNonOwned (&editor, true);
+    window.setTopLeftPosition (20, 20);
+    window.setVisible (true);
+}
 }
 
 TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
@@ -44,9 +56,7 @@ TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
         ASSERT_NE (editor, nullptr);
 
         juce::DocumentWindow window ("KELDRA editor host", juce::Colours::black, 0);
-        window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (20, 20);
-        window.setVisible (true);
+        show (window, *editor);
 
         EXPECT_TRUE (pumpUntil ([&] { return log.contains ("KELDRA page: kdReady"); }, 20000))
             << "the page's ready event did not reach the editor";
@@ -96,4 +106,55 @@ TEST (EditorInHost, OpenedAndClosedAtOnceTwentyTimes)
     }
     EXPECT_FALSE (log.contains ("CRITICAL"));
     EXPECT_EQ (xErrorCount(), 0);
+}
+
+// Not a test: bench/ui-cost.sh runs it to hold an editor open while it measures the web process.
+// KELDRA_BENCH_HOLD_S gives the seconds to hold after the page is ready; KELDRA_BENCH_PROCESS=1
+// has a host thread process a tone in real time meanwhile, 512 samples at 48 kHz a block.
+TEST (EditorInHost, DISABLED_HeldOpenForBench)
+{
+    StderrWatch log;
+    const int holdMs = juce::SystemStats::getEnvironmentVariable ("KELDRA_BENCH_HOLD_S", "30").getIntValue() * 1000;
+    const bool process = juce::SystemStats::getEnvironmentVariable ("KELDRA_BENCH_PROCESS", "0") == "1";
+
+    juce::AudioPluginFormatManager manager;
+    auto plugin = loadBundle (manager);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> running { process };
+    std::thread host ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        auto next = std::chrono::steady_clock::now();
+        while (running.load())
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto s = (float) (0.25 * std::sin (phase));
+                phase += 2.0 * juce::MathConstants<double>::pi * 220.0 / 48000.0;
+                buffer.setSample (0, i, s);
+                buffer.setSample (1, i, s);
+            }
+            plugin->processBlock (buffer, midi);
+            next += std::chrono::microseconds (512 * 1000000 / 48000);
+            std::this_thread::sleep_until (next);
+        }
+    });
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("KELDRA editor host", juce::Colours::black, 0);
+    show (window, *editor);
+    EXPECT_TRUE (pumpUntil ([&] { return log.contains ("KELDRA page: kdFit"); }, 30000));
+    std::cout << "bench: page ready" << std::endl;
+    pumpMessages (holdMs);
+
+    running = false;
+    host.join();
+    window.clearContentComponent();
+    editor.reset();
+    plugin->releaseResources();
 }
