@@ -276,7 +276,7 @@ void WebRackEditor::tick()
         pushTip ("chase");
     }
 
-    if (const auto* vspd = processorRef.apvts.getRawParameterValue ("vspd"))
+    if (const auto* vspd = processorRef.apvts.getRawParameterValue (kd::paramid::vspd))
     {
         const float v = vspd->load();
         if (lastVariSpeed >= 99.5f && v < 99.5f)
@@ -422,7 +422,7 @@ void WebRackEditor::resendHistory()
     history.pushHistory();
 }
 
-void WebRackEditor::historyTick() { history.tick (gestures.isOpen ("park") || gestures.isOpen ("offset")); }
+void WebRackEditor::historyTick() { history.tick (gestures.isOpen (kd::paramid::park) || gestures.isOpen (kd::paramid::offset)); }
 
 void WebRackEditor::pushInit() { link.send ("kdInit", kd::initPayload (processorRef)); }
 
@@ -442,7 +442,8 @@ void WebRackEditor::pushTip (const juce::String& which)
     const bool chase = which == "chase";
     if (chase ? prefs.seenChaseTip : prefs.seenZeroTip)
         return;
-    if (auto* guard = processorRef.apvts.getParameter (chase ? "autochase" : "autozero"); guard != nullptr && guard->getValue() <= 0.5f)
+    if (auto* guard = processorRef.apvts.getParameter (chase ? kd::paramid::autochase : kd::paramid::autozero);
+        guard != nullptr && guard->getValue() <= 0.5f)
         return;
     prefs.set (chase ? "seenChaseTip" : "seenZeroTip", true);
     auto* o = new juce::DynamicObject();
@@ -530,9 +531,9 @@ kd::commands::State WebRackEditor::commandState() const
     }
     s.canUndo = history.canUndo();
     s.canRedo = history.canRedo();
-    s.live = above ("live");
-    s.autochase = above ("autochase");
-    s.autozero = above ("autozero");
+    s.live = above (kd::paramid::live);
+    s.autochase = above (kd::paramid::autochase);
+    s.autozero = above (kd::paramid::autozero);
     return s;
 }
 
