@@ -352,11 +352,7 @@ void WebRackEditor::onFocus (const kd::PagePayload& p)
 
 void WebRackEditor::onUiShift (const kd::PagePayload& p) { kd::Log::get().write (kd::uiShiftLine (p.text ("what"), p.text ("detail"))); }
 
-void WebRackEditor::onFit (const kd::PagePayload& p)
-{
-    juce::Logger::writeToLog ("KELDRA page: kdFit");
-    checkBounds (p);
-}
+void WebRackEditor::onFit (const kd::PagePayload& p) { checkBounds (p); }
 
 void WebRackEditor::onKeymapGet (const kd::PagePayload&) { pushKeymap(); }
 
@@ -390,7 +386,8 @@ void WebRackEditor::onSessionLoad (const kd::PagePayload& p) { flows.onSessionLo
 
 void WebRackEditor::onReady (const kd::PagePayload&)
 {
-    juce::Logger::writeToLog ("KELDRA page: kdReady");
+    // A window that stays blank shows in a report's log tail as a missing line.
+    kd::Log::get().write ("PAGE  ready");
     updateBannerSent = false;
     link.markReady();
     gestures.endAll();

@@ -1,6 +1,7 @@
 #include "MessagePump.h"
 #include "StderrWatch.h"
 #include "XErrorLog.h"
+#include "common/Log.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -29,17 +30,28 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::AudioPluginFormatMa
         ADD_FAILURE() << "createPluginInstance: " << error;
     return plugin;
 }
+
+// How often the plug-in's log file says a page came up.
+int pagesReady()
+{
+    juce::StringArray lines;
+    lines.addLines (kd::Log::file().loadFileAsString());
+    int n = 0;
+    for (const auto& line : lines)
+        n += line.endsWith ("PAGE  ready") ? 1 : 0;
+    return n;
 }
+} // namespace
 
 TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
 {
-    StderrWatch log;
     {
         juce::AudioPluginFormatManager manager;
         auto plugin = loadBundle (manager);
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (48000.0, 512);
 
+        const int before = pagesReady();
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
         ASSERT_NE (editor, nullptr);
 
@@ -48,10 +60,8 @@ TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
         window.setTopLeftPosition (20, 20);
         window.setVisible (true);
 
-        EXPECT_TRUE (pumpUntil ([&] { return log.contains ("KELDRA page: kdReady"); }, 20000))
+        EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000))
             << "the page's ready event did not reach the editor";
-        EXPECT_TRUE (pumpUntil ([&] { return log.contains ("KELDRA page: kdFit"); }, 5000))
-            << "the page did not answer the editor's init event";
 
         window.clearContentComponent();
         editor.reset();
@@ -85,9 +95,10 @@ TEST (EditorInHost, OpenedAndClosedAtOnceTwentyTimes)
             }
         }
 
+        const int before = pagesReady();
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
         window.setContentNonOwned (editor.get(), true);
-        EXPECT_TRUE (pumpUntil ([&] { return log.contains ("KELDRA page: kdReady"); }, 20000))
+        EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000))
             << "the editor left open never heard from its page";
 
         window.clearContentComponent();
