@@ -188,8 +188,7 @@ void WebRackEditor::dispatchPageEvent (const juce::String& name, const juce::var
     {
         if (name == l.name)
         {
-            if (l.handler != nullptr)
-                (this->*l.handler) (kd::PagePayload (payload));
+            (this->*l.handler) (kd::PagePayload (payload));
             return;
         }
     }
@@ -285,10 +284,6 @@ void WebRackEditor::tick()
     }
 
     historyTick();
-
-    // Linux marks every web view inspectable already; the count is kept for the window glue.
-    if (inspectTicks < 30)
-        ++inspectTicks;
 
     auto meters = kd::meterPayload (processorRef);
     addDownloadProgress (meters);
