@@ -250,12 +250,13 @@ void WebRackEditor::requestPanel (kd::PagePanel panel)
 
 juce::String WebRackEditor::freshSessionName() const
 {
-    return processorRef.shell != nullptr ? StandaloneShell::suggestedNewName() : juce::String();
+    return StandaloneShell::of (processorRef) != nullptr ? StandaloneShell::suggestedNewName() : juce::String();
 }
 
 juce::String WebRackEditor::sessionNameNow() const
 {
-    return processorRef.shell != nullptr ? processorRef.shell->sessionName : juce::String();
+    const auto* shell = StandaloneShell::of (processorRef);
+    return shell != nullptr ? shell->sessionName : juce::String();
 }
 
 void WebRackEditor::tick()
@@ -514,7 +515,7 @@ kd::commands::State WebRackEditor::commandState() const
         const auto* parameter = processorRef.apvts.getParameter (id);
         return parameter != nullptr && parameter->getValue() > 0.5f;
     };
-    if (const auto* shell = processorRef.shell.get())
+    if (const auto* shell = StandaloneShell::of (processorRef))
     {
         s.named = shell->sessionName.isNotEmpty();
         s.fileSaved = flows.canRevert();
@@ -564,7 +565,7 @@ kd::EditorCommands::Session WebRackEditor::sessionCommands()
 
 void WebRackEditor::pushSessionState()
 {
-    if (processorRef.shell == nullptr)
+    if (StandaloneShell::of (processorRef) == nullptr)
         return;
     pushSessions();
     pushSession();
@@ -573,31 +574,31 @@ void WebRackEditor::pushSessionState()
 
 void WebRackEditor::pushSessions()
 {
-    if (const auto* shell = processorRef.shell.get())
+    if (const auto* shell = StandaloneShell::of (processorRef))
         link.send ("kdSessions", kd::payload::sessions (*shell));
 }
 
 void WebRackEditor::pushSession()
 {
-    if (const auto* shell = processorRef.shell.get())
+    if (const auto* shell = StandaloneShell::of (processorRef))
         link.send ("kdSession", kd::payload::session (*shell));
 }
 
 void WebRackEditor::pushWave()
 {
-    if (const auto* shell = processorRef.shell.get())
+    if (const auto* shell = StandaloneShell::of (processorRef))
         link.send ("kdWave", kd::payload::wave (*shell));
 }
 
 void WebRackEditor::writeLastBackup()
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         kd::SessionTimer::lastBackup (processorRef, *shell, backupKeep);
 }
 
 void WebRackEditor::sessionTick (juce::var& meters)
 {
-    auto* shell = processorRef.shell.get();
+    auto* shell = StandaloneShell::of (processorRef);
     if (shell == nullptr)
         return;
     const auto t = sessionTimer.tick (processorRef, *shell, *meters.getDynamicObject(),
@@ -619,7 +620,7 @@ kd::Warn WebRackEditor::warnBox() const
 
 void WebRackEditor::onImport (const kd::PagePayload&)
 {
-    auto* shell = processorRef.shell.get();
+    auto* shell = StandaloneShell::of (processorRef);
     if (shell == nullptr || ! flows.readyForImport())
         return;
     const auto chooser = kd::importChooser (*shell);
@@ -633,7 +634,7 @@ void WebRackEditor::onImport (const kd::PagePayload&)
 
 void WebRackEditor::doImport (const juce::File& file)
 {
-    auto* shell = processorRef.shell.get();
+    auto* shell = StandaloneShell::of (processorRef);
     if (shell == nullptr)
         return;
     if (kd::importAudio (processorRef, *shell, file, warnBox()).outcome == kd::ImportResult::Outcome::imported)
@@ -646,37 +647,37 @@ void WebRackEditor::doImport (const juce::File& file)
 
 void WebRackEditor::onPlay (const kd::PagePayload& p)
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         shell->play (p.flag ("on"));
 }
 
 void WebRackEditor::onStop (const kd::PagePayload&)
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         shell->stop();
 }
 
 void WebRackEditor::onLoop (const kd::PagePayload& p)
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         shell->looping = p.flag ("on");
 }
 
 void WebRackEditor::onSeek (const kd::PagePayload& p)
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         shell->seek (p.number ("sec"));
 }
 
 void WebRackEditor::onTrim (const kd::PagePayload& p)
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         shell->setTrim (p.number ("a"), p.number ("b"));
 }
 
 void WebRackEditor::onExport (const kd::PagePayload& p)
 {
-    auto* shell = processorRef.shell.get();
+    auto* shell = StandaloneShell::of (processorRef);
     if (shell == nullptr)
         return;
     const bool aiff = p.flag ("aiff");
@@ -689,7 +690,7 @@ void WebRackEditor::onExport (const kd::PagePayload& p)
                           {
                               if (safe == nullptr)
                                   return;
-                              auto* s = safe->processorRef.shell.get();
+                              auto* s = StandaloneShell::of (safe->processorRef);
                               if (s == nullptr || ! kd::startBounce (safe->processorRef, *s, target, aiff, bits))
                                   safe->link.sendWhenReady ("kdExportCancel");
                           });

@@ -2,6 +2,7 @@
 
 #include "SessionNames.h"
 #include "common/UserFolders.h"
+#include "processor/ChainProcessor.h"
 #include "processor/ReelStore.h"
 
 StandaloneShell::StandaloneShell()
@@ -18,6 +19,13 @@ StandaloneShell::~StandaloneShell()
     exportCancel = true;
     if (exportThread.joinable())
         exportThread.join();
+}
+
+StandaloneShell* StandaloneShell::of (ChainProcessor& processor) { return dynamic_cast<StandaloneShell*> (processor.player.get()); }
+
+const StandaloneShell* StandaloneShell::of (const ChainProcessor& processor)
+{
+    return dynamic_cast<const StandaloneShell*> (processor.player.get());
 }
 
 const juce::File& StandaloneShell::sessionsRootRef()
