@@ -1,5 +1,6 @@
 #include "ShellTestKit.h"
 
+#include "shell/CreateProcessor.h"
 #include "shell/RigSignature.h"
 #include "shell/SessionTimer.h"
 
@@ -20,13 +21,14 @@ void setParam (ChainProcessor& p, const char* id, float real)
 
 TEST_F (SessionApp, ShellOnlyInTheApp)
 {
-    ChainProcessor plugin;
-    EXPECT_EQ (StandaloneShell::of (plugin), nullptr);
+    const auto plugin = kd::createProcessor();
+    EXPECT_EQ (StandaloneShell::of (*plugin), nullptr);
     auto app = shellkit::appProcessor();
-    ASSERT_NE (StandaloneShell::of (*app), nullptr);
-    EXPECT_EQ (StandaloneShell::of (*app)->exportProgress.load(), -1.0f);
-    EXPECT_EQ (StandaloneShell::of (*app)->fileRate, 48000.0);
-    EXPECT_EQ (StandaloneShell::of (*app)->formatManager.getNumKnownFormats() > 0, true);
+    const auto* shell = StandaloneShell::of (*app);
+    ASSERT_NE (shell, nullptr);
+    EXPECT_EQ (shell->exportProgress.load(), -1.0f);
+    EXPECT_EQ (shell->fileRate, 48000.0);
+    EXPECT_EQ (shell->formatManager.getNumKnownFormats() > 0, true);
 }
 
 TEST_F (SessionApp, Signature)
