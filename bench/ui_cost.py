@@ -260,9 +260,12 @@ def app_places():
         w.writeframes(one * 40)
 
     out = open(os.path.join(TMP, "app.log"), "w")
+    applog = os.path.join(HOME, ".local", "state", "Ostrel", "KELDRA.log")
+    if os.path.exists(applog):
+        os.remove(applog)  # the page's ready line of this start only
     started = time.monotonic()
     app = subprocess.Popen([APP], stdout=out, stderr=subprocess.STDOUT)
-    log = lambda: open(os.path.join(TMP, "app.log")).read()
+    log = lambda: open(applog).read() if os.path.exists(applog) else ""
     try:
         # From the start to the page drawn: the window's content is read every few milliseconds;
         # drawn is the front door's title on the page's background.
@@ -281,7 +284,7 @@ def app_places():
             first_frame = first_frame or time.monotonic() - started
             if white > 0.3:
                 white_seen = True
-            if "kdFit" in log() and max(r, g, b) < 60 and ink((gx + gw // 2 - 150, gy + 40, 300, gh // 3), 200) > 200:
+            if "PAGE  ready" in log() and max(r, g, b) < 60 and ink((gx + gw // 2 - 150, gy + 40, 300, gh // 3), 200) > 200:
                 drawn_at = time.monotonic() - started
         rows.append(("app start to the page drawn", "%.2f s (window at %.2f s)%s" % (
             drawn_at or float("nan"), first_frame or float("nan"), ", WHITE seen" if white_seen else ", no white"),

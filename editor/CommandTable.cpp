@@ -1,5 +1,7 @@
 #include "CommandTable.h"
 
+#include "processor/ParameterTable.h"
+
 #include <array>
 
 namespace kd::commands
@@ -129,9 +131,9 @@ const char* toggledParameter (juce::CommandID id)
 {
     switch (id)
     {
-        case lowLatency: return "live";
-        case autoChase: return "autochase";
-        case autoZero: return "autozero";
+        case lowLatency: return kd::paramid::live;
+        case autoChase: return kd::paramid::autochase;
+        case autoZero: return kd::paramid::autozero;
         default: return nullptr;
     }
 }

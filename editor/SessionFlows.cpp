@@ -50,7 +50,7 @@ void SessionFlows::warn (const juce::String& title, const juce::String& message)
 
 bool SessionFlows::refusedWhilePrinting (const juce::String& what)
 {
-    return kd::refusedWhilePrinting (processor.shell.get(), what, [this] (const juce::String& t, const juce::String& m) { warn (t, m); });
+    return kd::refusedWhilePrinting (StandaloneShell::of (processor), what, [this] (const juce::String& t, const juce::String& m) { warn (t, m); });
 }
 
 void SessionFlows::reportSaveFailed (const juce::String& name)
@@ -61,7 +61,7 @@ void SessionFlows::reportSaveFailed (const juce::String& name)
 
 void SessionFlows::sendSessionState()
 {
-    const auto& shell = *processor.shell;
+    const auto& shell = *StandaloneShell::of (processor);
     hooks.emit ("kdInit", initPayload (processor));
     const auto base = processor.presetBaseCopy();
     hooks.emit ("kdBase", basePayload (base.values, base.name));
@@ -72,32 +72,32 @@ void SessionFlows::sendSessionState()
 
 void SessionFlows::markSaved()
 {
-    auto& shell = *processor.shell;
+    auto& shell = *StandaloneShell::of (processor);
     shell.savedSignature = rigSignature (processor, &shell);
     shell.saved = true;
 }
 
 void SessionFlows::askNewSession()
 {
-    if (processor.shell != nullptr)
+    if (StandaloneShell::of (processor) != nullptr)
         askAboutUnsaved ([this] { hooks.requestPanel (PagePanel::newSession); });
 }
 
 void SessionFlows::askOpenSession()
 {
-    if (processor.shell != nullptr)
+    if (StandaloneShell::of (processor) != nullptr)
         askAboutUnsaved ([this] { hooks.requestPanel (PagePanel::sessions); });
 }
 
 void SessionFlows::onSessionLoad (const juce::String& key)
 {
-    if (processor.shell != nullptr)
+    if (StandaloneShell::of (processor) != nullptr)
         askAboutUnsaved ([this, key] { doSessionLoad (key); });
 }
 
 void SessionFlows::saveCommand()
 {
-    auto* shell = processor.shell.get();
+    auto* shell = StandaloneShell::of (processor);
     if (shell == nullptr || shell->sessionName.isEmpty())
         return;
     if (! versionFileExists (*shell))
@@ -106,13 +106,17 @@ void SessionFlows::saveCommand()
         reportSaveFailed (shell->sessionName);
 }
 
-bool SessionFlows::canRevert() const { return processor.shell != nullptr && versionFileExists (*processor.shell); }
+bool SessionFlows::canRevert() const
+{
+    const auto* shell = StandaloneShell::of (processor);
+    return shell != nullptr && versionFileExists (*shell);
+}
 
 void SessionFlows::doRevert()
 {
     if (! canRevert())
         return;
-    const auto& shell = *processor.shell;
+    const auto& shell = *StandaloneShell::of (processor);
     const auto key = session::legalName (shell.sessionFolder) + "/" + session::legalName (shell.sessionName);
     hooks.showMessageBox ({ juce::MessageBoxIconType::QuestionIcon, "Revert to Saved",
                             "Go back to the last saved state of " + quoted (StandaloneShell::displayName (shell.sessionFolder, shell.sessionName))
@@ -129,7 +133,7 @@ void SessionFlows::askAboutUnsaved (Action action)
 {
     if (unsavedPromptOpen)
         return;
-    auto* shell = processor.shell.get();
+    auto* shell = StandaloneShell::of (processor);
     if (shell == nullptr || ! isDirty (*shell, rigSignature (processor, shell)))
     {
         if (action)
@@ -165,7 +169,7 @@ void SessionFlows::askAboutUnsaved (Action action)
                                   }
                                   else
                                   {
-                                      reportSaveFailed (processor.shell->sessionName);
+                                      reportSaveFailed (StandaloneShell::of (processor)->sessionName);
                                   }
                               }
                           });
@@ -173,7 +177,7 @@ void SessionFlows::askAboutUnsaved (Action action)
 
 void SessionFlows::askForNameThen (Action action)
 {
-    auto* shell = processor.shell.get();
+    auto* shell = StandaloneShell::of (processor);
     if (shell == nullptr || shell->sessionName.isEmpty())
     {
         if (action)
@@ -186,7 +190,7 @@ void SessionFlows::askForNameThen (Action action)
 
 bool SessionFlows::readyForImport()
 {
-    auto* shell = processor.shell.get();
+    auto* shell = StandaloneShell::of (processor);
     if (shell == nullptr || refusedWhilePrinting ("import a file"))
         return false;
     if (shell->sessionName.isEmpty())
@@ -196,7 +200,7 @@ bool SessionFlows::readyForImport()
 
 void SessionFlows::doNewSession (const juce::String& name)
 {
-    auto* shell = processor.shell.get();
+    auto* shell = StandaloneShell::of (processor);
     if (shell == nullptr || name.trim().isEmpty() || refusedWhilePrinting ("start a new session"))
         return;
 
@@ -215,7 +219,7 @@ void SessionFlows::doNewSession (const juce::String& name)
 
 bool SessionFlows::doSave()
 {
-    auto* shell = processor.shell.get();
+    auto* shell = StandaloneShell::of (processor);
     if (shell == nullptr || shell->sessionName.isEmpty() || ! shell->saveSession (processor.paramStateXml()))
         return false;
     markSaved();
@@ -226,7 +230,7 @@ bool SessionFlows::doSave()
 void SessionFlows::onSaveAsName (const juce::String& name)
 {
     const auto action = std::exchange (pendingSaveAsAction, nullptr);
-    auto* shell = processor.shell.get();
+    auto* shell = StandaloneShell::of (processor);
     const auto wanted = name.trim();
     if (shell == nullptr || wanted.isEmpty())
     {
@@ -275,7 +279,7 @@ void SessionFlows::onSaveAsName (const juce::String& name)
 
 void SessionFlows::refuseOpen (const juce::String& key)
 {
-    auto& shell = *processor.shell;
+    auto& shell = *StandaloneShell::of (processor);
     Log::get().write ("EVENT  session refused - could not open " + quoted (key));
     hooks.emit ("kdSessions", payload::sessions (shell));
     warn ("Open Session", quoted (key.fromLastOccurrenceOf ("/", false, false))
@@ -284,7 +288,7 @@ void SessionFlows::refuseOpen (const juce::String& key)
 
 void SessionFlows::doSessionLoad (const juce::String& key)
 {
-    auto* shell = processor.shell.get();
+    auto* shell = StandaloneShell::of (processor);
     if (shell == nullptr || refusedWhilePrinting ("open another session"))
         return;
 

@@ -190,8 +190,7 @@ void WebRackEditor::dispatchPageEvent (const juce::String& name, const juce::var
     {
         if (name == l.name)
         {
-            if (l.handler != nullptr)
-                (this->*l.handler) (kd::PagePayload (payload));
+            (this->*l.handler) (kd::PagePayload (payload));
             return;
         }
     }
@@ -253,12 +252,13 @@ void WebRackEditor::requestPanel (kd::PagePanel panel)
 
 juce::String WebRackEditor::freshSessionName() const
 {
-    return processorRef.shell != nullptr ? StandaloneShell::suggestedNewName() : juce::String();
+    return StandaloneShell::of (processorRef) != nullptr ? StandaloneShell::suggestedNewName() : juce::String();
 }
 
 juce::String WebRackEditor::sessionNameNow() const
 {
-    return processorRef.shell != nullptr ? processorRef.shell->sessionName : juce::String();
+    const auto* shell = StandaloneShell::of (processorRef);
+    return shell != nullptr ? shell->sessionName : juce::String();
 }
 
 void WebRackEditor::tick()
@@ -278,7 +278,7 @@ void WebRackEditor::tick()
         pushTip ("chase");
     }
 
-    if (const auto* vspd = processorRef.apvts.getRawParameterValue ("vspd"))
+    if (const auto* vspd = processorRef.apvts.getRawParameterValue (kd::paramid::vspd))
     {
         const float v = vspd->load();
         if (lastVariSpeed >= 99.5f && v < 99.5f)
@@ -287,10 +287,6 @@ void WebRackEditor::tick()
     }
 
     historyTick();
-
-    // Linux marks every web view inspectable already; the count is kept for the window glue.
-    if (inspectTicks < 30)
-        ++inspectTicks;
 
     auto meters = kd::meterPayload (processorRef);
     addDownloadProgress (meters);
@@ -356,11 +352,7 @@ void WebRackEditor::onFocus (const kd::PagePayload& p)
 
 void WebRackEditor::onUiShift (const kd::PagePayload& p) { kd::Log::get().write (kd::uiShiftLine (p.text ("what"), p.text ("detail"))); }
 
-void WebRackEditor::onFit (const kd::PagePayload& p)
-{
-    juce::Logger::writeToLog ("KELDRA page: kdFit");
-    checkBounds (p);
-}
+void WebRackEditor::onFit (const kd::PagePayload& p) { checkBounds (p); }
 
 void WebRackEditor::onKeymapGet (const kd::PagePayload&) { pushKeymap(); }
 
@@ -394,7 +386,8 @@ void WebRackEditor::onSessionLoad (const kd::PagePayload& p) { flows.onSessionLo
 
 void WebRackEditor::onReady (const kd::PagePayload&)
 {
-    juce::Logger::writeToLog ("KELDRA page: kdReady");
+    // A window that stays blank shows in a report's log tail as a missing line.
+    kd::Log::get().write ("PAGE  ready");
     updateBannerSent = false;
     meterPushes.forget();
     link.markReady();
@@ -427,7 +420,7 @@ void WebRackEditor::resendHistory()
     history.pushHistory();
 }
 
-void WebRackEditor::historyTick() { history.tick (gestures.isOpen ("park") || gestures.isOpen ("offset")); }
+void WebRackEditor::historyTick() { history.tick (gestures.isOpen (kd::paramid::park) || gestures.isOpen (kd::paramid::offset)); }
 
 void WebRackEditor::pushInit() { link.send ("kdInit", kd::initPayload (processorRef)); }
 
@@ -447,7 +440,8 @@ void WebRackEditor::pushTip (const juce::String& which)
     const bool chase = which == "chase";
     if (chase ? prefs.seenChaseTip : prefs.seenZeroTip)
         return;
-    if (auto* guard = processorRef.apvts.getParameter (chase ? "autochase" : "autozero"); guard != nullptr && guard->getValue() <= 0.5f)
+    if (auto* guard = processorRef.apvts.getParameter (chase ? kd::paramid::autochase : kd::paramid::autozero);
+        guard != nullptr && guard->getValue() <= 0.5f)
         return;
     prefs.set (chase ? "seenChaseTip" : "seenZeroTip", true);
     auto* o = new juce::DynamicObject();
@@ -544,7 +538,7 @@ kd::commands::State WebRackEditor::commandState() const
         const auto* parameter = processorRef.apvts.getParameter (id);
         return parameter != nullptr && parameter->getValue() > 0.5f;
     };
-    if (const auto* shell = processorRef.shell.get())
+    if (const auto* shell = StandaloneShell::of (processorRef))
     {
         s.named = shell->sessionName.isNotEmpty();
         s.fileSaved = flows.canRevert();
@@ -553,9 +547,9 @@ kd::commands::State WebRackEditor::commandState() const
     }
     s.canUndo = history.canUndo();
     s.canRedo = history.canRedo();
-    s.live = above ("live");
-    s.autochase = above ("autochase");
-    s.autozero = above ("autozero");
+    s.live = above (kd::paramid::live);
+    s.autochase = above (kd::paramid::autochase);
+    s.autozero = above (kd::paramid::autozero);
     return s;
 }
 
@@ -594,7 +588,7 @@ kd::EditorCommands::Session WebRackEditor::sessionCommands()
 
 void WebRackEditor::pushSessionState()
 {
-    if (processorRef.shell == nullptr)
+    if (StandaloneShell::of (processorRef) == nullptr)
         return;
     pushSessions();
     pushSession();
@@ -603,31 +597,31 @@ void WebRackEditor::pushSessionState()
 
 void WebRackEditor::pushSessions()
 {
-    if (const auto* shell = processorRef.shell.get())
+    if (const auto* shell = StandaloneShell::of (processorRef))
         link.send ("kdSessions", kd::payload::sessions (*shell));
 }
 
 void WebRackEditor::pushSession()
 {
-    if (const auto* shell = processorRef.shell.get())
+    if (const auto* shell = StandaloneShell::of (processorRef))
         link.send ("kdSession", kd::payload::session (*shell));
 }
 
 void WebRackEditor::pushWave()
 {
-    if (const auto* shell = processorRef.shell.get())
+    if (const auto* shell = StandaloneShell::of (processorRef))
         link.send ("kdWave", kd::payload::wave (*shell));
 }
 
 void WebRackEditor::writeLastBackup()
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         kd::SessionTimer::lastBackup (processorRef, *shell, backupKeep);
 }
 
 void WebRackEditor::sessionTick (juce::var& meters)
 {
-    auto* shell = processorRef.shell.get();
+    auto* shell = StandaloneShell::of (processorRef);
     if (shell == nullptr)
         return;
     const auto t = sessionTimer.tick (processorRef, *shell, *meters.getDynamicObject(),
@@ -649,7 +643,7 @@ kd::Warn WebRackEditor::warnBox() const
 
 void WebRackEditor::onImport (const kd::PagePayload&)
 {
-    auto* shell = processorRef.shell.get();
+    auto* shell = StandaloneShell::of (processorRef);
     if (shell == nullptr || ! flows.readyForImport())
         return;
     const auto chooser = kd::importChooser (*shell);
@@ -663,7 +657,7 @@ void WebRackEditor::onImport (const kd::PagePayload&)
 
 void WebRackEditor::doImport (const juce::File& file)
 {
-    auto* shell = processorRef.shell.get();
+    auto* shell = StandaloneShell::of (processorRef);
     if (shell == nullptr)
         return;
     if (kd::importAudio (processorRef, *shell, file, warnBox()).outcome == kd::ImportResult::Outcome::imported)
@@ -676,37 +670,37 @@ void WebRackEditor::doImport (const juce::File& file)
 
 void WebRackEditor::onPlay (const kd::PagePayload& p)
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         shell->play (p.flag ("on"));
 }
 
 void WebRackEditor::onStop (const kd::PagePayload&)
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         shell->stop();
 }
 
 void WebRackEditor::onLoop (const kd::PagePayload& p)
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         shell->looping = p.flag ("on");
 }
 
 void WebRackEditor::onSeek (const kd::PagePayload& p)
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         shell->seek (p.number ("sec"));
 }
 
 void WebRackEditor::onTrim (const kd::PagePayload& p)
 {
-    if (auto* shell = processorRef.shell.get())
+    if (auto* shell = StandaloneShell::of (processorRef))
         shell->setTrim (p.number ("a"), p.number ("b"));
 }
 
 void WebRackEditor::onExport (const kd::PagePayload& p)
 {
-    auto* shell = processorRef.shell.get();
+    auto* shell = StandaloneShell::of (processorRef);
     if (shell == nullptr)
         return;
     const bool aiff = p.flag ("aiff");
@@ -719,7 +713,7 @@ void WebRackEditor::onExport (const kd::PagePayload& p)
                           {
                               if (safe == nullptr)
                                   return;
-                              auto* s = safe->processorRef.shell.get();
+                              auto* s = StandaloneShell::of (safe->processorRef);
                               if (s == nullptr || ! kd::startBounce (safe->processorRef, *s, target, aiff, bits))
                                   safe->link.sendWhenReady ("kdExportCancel");
                           });

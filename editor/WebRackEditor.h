@@ -86,7 +86,7 @@ private:
     struct Listener
     {
         const char* name;
-        Handler handler; // none yet for events whose handlers come later
+        Handler handler;
     };
     static const std::array<Listener, numPageEvents>& listeners();
     juce::WebBrowserComponent::Options viewOptions();
@@ -162,7 +162,7 @@ private:
     // A warning box with one "OK", not waited for.
     kd::Warn warnBox() const;
 
-    // Construction and destruction steps that later parts of the editor fill.
+    // Set-up and tear-down, and the steps the commands, the handlers and the flows share.
     void setUpCommands();        // app: commands, keys, menu bar
     void installMenuBar();       // app: on the window that holds the editor
     void startUpdateCheck();
@@ -188,7 +188,8 @@ private:
     void commandStatusChanged(); // app: the command manager re-reads the commands' state
     void foldZeroParams() { history.openFoldWindow(); }
 
-    // Timer steps that later parts of the editor fill.
+    // Steps of each tick: the update banner, the history's fold window, the download's progress,
+    // and the session's player, autosave and edited mark.
     void showUpdateBanner();
     void historyTick();
     void addDownloadProgress (juce::var& meters);
@@ -209,7 +210,7 @@ private:
     KDRackConstrainer rackConstrainer;
     juce::Component::SafePointer<juce::DialogWindow> settingsWindow;
     float lastVariSpeed = -1.0f;
-    int lastAutoChaseCount = 0, inspectTicks = 0;
+    int lastAutoChaseCount = 0;
     kd::SessionTimer sessionTimer;
     int autosaveSec = 60, backupKeep = 10;
     kd::UpdateCheck updateCheck;

@@ -6,7 +6,6 @@
 #include "SessionHeader.h"
 
 #include "editor/WebRackEditor.h"
-#include "shell/StandaloneShell.h"
 
 #include <cmath>
 
@@ -25,10 +24,6 @@ ChainProcessor::ChainProcessor()
 
     kd::applyFactoryPreset (apvts, kd::kFactory[0]);
     capturePresetBase ("* Default", false);
-
-    // One library serves both formats, so the app's shell is chosen at run time.
-    if (wrapperType == wrapperType_Standalone)
-        shell = std::make_unique<StandaloneShell>();
 }
 
 // The framework's controller may drop the last reference to the processor off the message
@@ -91,11 +86,11 @@ void ChainProcessor::prepareToPlay (double rate, int samplesPerBlock)
     for (const auto& line : kd::sessionHeader (wrapperType, host.getHostDescription(), hostFile, rate, samplesPerBlock))
         kd::Log::get().write (line);
 
-    if (shell != nullptr)
+    if (player != nullptr)
     {
         // An import swaps the player's buffers under this lock; the device thread calls here.
-        const juce::ScopedLock player (getCallbackLock());
-        shell->moveToRate (rate);
+        const juce::ScopedLock callback (getCallbackLock());
+        player->moveToRate (rate);
     }
 }
 
@@ -110,5 +105,3 @@ bool ChainProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 juce::AudioProcessorEditor* ChainProcessor::createEditor() { return new WebRackEditor (*this); }
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ChainProcessor(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockExchange.h"
+#include "BlockPlayer.h"
 #include "ChainEngine.h"
 #include "DryDelay.h"
 #include "HostCalls.h"
@@ -20,8 +21,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-
-class StandaloneShell;
 
 // The audio processor: the host's and the app's view of the machine.
 //
@@ -117,8 +116,9 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
-    // The app's session and file player; null in the plug-in. Set in the constructor only.
-    std::unique_ptr<StandaloneShell> shell;
+    // What plays into each block in place of the input: the app's file player, null in the
+    // plug-in. Set once, before the first block.
+    std::unique_ptr<kd::BlockPlayer> player;
 
     // The real value of every parameter when the named preset was last loaded or saved. Guarded
     // by messageLock: read it through presetBaseCopy().

@@ -2,7 +2,6 @@
 
 #include "common/Log.h"
 #include "NullTargets.h"
-#include "shell/StandaloneShell.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +21,8 @@ void ChainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     const int numSamples = buffer.getNumSamples();
     auto& log = kd::Log::get();
 
-    if (shell != nullptr)
-        shell->playInto (buffer);
+    if (player != nullptr)
+        player->playInto (buffer);
     readMidi (midi);
     fillParams (params);
     followPlayHead (numSamples);
@@ -131,8 +130,8 @@ void ChainProcessor::followPlayHead (int numSamples)
     bool hasPosition = false;
     std::optional<double> hostTime;
     // The app follows its own file player: the wrapper's play head never plays.
-    if (shell != nullptr)
-        rolling = shell->rolling();
+    if (player != nullptr)
+        rolling = player->rolling();
     else if (auto* head = getPlayHead())
     {
         if (const auto position = head->getPosition())

@@ -240,8 +240,8 @@ bool startBounce (ChainProcessor& processor, StandaloneShell& shell, const juce:
 {
     if (chosen == juce::File() || shell.exporting.load())
         return false;
-    const bool headL = processor.apvts.getRawParameterValue ("headL")->load() > 0.5f;
-    const bool headR = processor.apvts.getRawParameterValue ("headR")->load() > 0.5f;
+    const bool headL = processor.apvts.getRawParameterValue (kd::paramid::headL)->load() > 0.5f;
+    const bool headR = processor.apvts.getRawParameterValue (kd::paramid::headR)->load() > 0.5f;
     kd::ChainEngine::Params params;
     processor.fillParams (params);
 

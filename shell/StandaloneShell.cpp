@@ -37,6 +37,13 @@ StandaloneShell::~StandaloneShell()
     finishFlatCopies();
 }
 
+StandaloneShell* StandaloneShell::of (ChainProcessor& processor) { return dynamic_cast<StandaloneShell*> (processor.player.get()); }
+
+const StandaloneShell* StandaloneShell::of (const ChainProcessor& processor)
+{
+    return dynamic_cast<const StandaloneShell*> (processor.player.get());
+}
+
 const juce::File& StandaloneShell::sessionsRootRef()
 {
     static const juce::File root = kd::folders::music().getChildFile ("KELDRA").getChildFile ("Sessions");

@@ -2,6 +2,7 @@
 
 #include "ChainEngine.h"
 #include "Realtime.h"
+#include "processor/BlockPlayer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -11,18 +12,24 @@
 #include <memory>
 #include <thread>
 
+class ChainProcessor;
+
 // The app's session and file-player state, and its disk operations. Exists only in the app:
-// the processor creates it when it runs in the standalone wrapper.
+// kd::createProcessor gives it to the processor as its player in the standalone wrapper.
 //
 // Threads: everything here runs on the message thread, except playInto and rolling (the audio
 // thread) and the bounce worker. The audio thread reads playAudio and the player atomics; the
 // worker reads fileAudio and fileRate in place. So the buffers are replaced only while audio
 // processing is suspended and never while `exporting` is set. No lock guards the shell.
-class StandaloneShell
+class StandaloneShell final : public kd::BlockPlayer
 {
 public:
     StandaloneShell();
-    ~StandaloneShell();
+    ~StandaloneShell() override;
+
+    // The shell `processor` plays through; null in the plug-in.
+    static StandaloneShell* of (ChainProcessor& processor);
+    static const StandaloneShell* of (const ChainProcessor& processor);
 
     // One row of the sessions list.
     struct SessionInfo
@@ -79,7 +86,7 @@ public:
     // empty when either rate is not a positive number. Allocates; throws when memory runs out.
     static juce::AudioBuffer<float> playbackCopy (const juce::AudioBuffer<float>& file, double fileRate, double rate);
     // The device's rate changed: rebuild and keep the play position in seconds.
-    void moveToRate (double rate);
+    void moveToRate (double rate) override;
     // The trim window in samples from trimA and trimB.
     void updateTrimWindow();
 
@@ -90,9 +97,9 @@ public:
     void setTrim (double a, double b);
 
     // Audio thread: plays the trimmed file into the block when a file is loaded.
-    void playInto (juce::AudioBuffer<float>& buffer) noexcept KD_NONBLOCKING;
+    void playInto (juce::AudioBuffer<float>& buffer) noexcept KD_NONBLOCKING override;
     // Whether the app's reference timecode runs: the player's state while a file is loaded.
-    bool rolling() const noexcept KD_NONBLOCKING { return playLength.load() > 0 ? playing.load() : true; }
+    bool rolling() const noexcept KD_NONBLOCKING override { return playLength.load() > 0 ? playing.load() : true; }
 
     // Starts the bounce worker on [start, end) of fileAudio with its own copy of the engine
     // record. Returns false, with nothing started, while a bounce runs; a worker that cannot start

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ChainProcessor.h"
+#include "shell/CreateProcessor.h"
 #include "shell/StandaloneShell.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ namespace appplayer
 inline std::unique_ptr<ChainProcessor> appProcessor()
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto processor = std::make_unique<ChainProcessor>();
+    auto processor = kd::createProcessor();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     return processor;
 }
@@ -27,7 +28,7 @@ inline void set (ChainProcessor& processor, const char* id, float realValue)
 // Seconds of a stereo tone at `rate`, loaded as an import would, with playback for `playRate`.
 inline void loadTone (ChainProcessor& processor, double seconds, double rate, double playRate)
 {
-    auto& shell = *processor.shell;
+    auto& shell = *StandaloneShell::of (processor);
     const int length = (int) (seconds * rate);
     processor.suspendProcessing (true);
     shell.fileAudio.setSize (2, length);

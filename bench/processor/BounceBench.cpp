@@ -15,7 +15,7 @@ struct Session
     explicit Session (double rate)
     {
         app = appplayer::appProcessor();
-        auto& shell = *app->shell;
+        auto& shell = *StandaloneShell::of (*app);
         shell.newSession ("Bench " + juce::String (rate));
         shell.fileAudio.setSize (2, (int) (60.0 * rate));
         juce::Random random (5);
@@ -44,8 +44,8 @@ void bounceOneMinute (benchmark::State& state)
     Session session (rate);
     for (auto _ : state)
     {
-        kd::startBounce (*session.app, *session.app->shell, session.target, false, 24);
-        session.app->shell->exportThread.join();
+        kd::startBounce (*session.app, *StandaloneShell::of (*session.app), session.target, false, 24);
+        StandaloneShell::of (*session.app)->exportThread.join();
     }
     state.counters["x_realtime"] = benchmark::Counter (60.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -62,7 +62,7 @@ void bareStereoPair (benchmark::State& state)
     Session session (rate);
     kd::ChainEngine::Params params;
     session.app->fillParams (params);
-    const auto& audio = session.app->shell->fileAudio;
+    const auto& audio = StandaloneShell::of (*session.app)->fileAudio;
     const int length = audio.getNumSamples();
     const int total = (int) (rate * (0.5 + params.park / 1000.0 + 3.0)) + length;
     double seconds = 0.0;

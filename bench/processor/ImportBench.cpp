@@ -91,7 +91,7 @@ void wholeImport (benchmark::State& state)
     auto app = appplayer::appProcessor();
     app->setRateAndBufferSizeDetails (deviceRate, 512);
     app->prepareToPlay (deviceRate, 512);
-    auto& shell = *app->shell;
+    auto& shell = *StandaloneShell::of (*app);
     double suspended = 0.0;
     for (auto _ : state)
     {

@@ -137,7 +137,7 @@ TEST_F (AppDevice, ImportMovesTheDeviceToTheFilesRate)
 {
     StartCounter counter;
     devices().addAudioCallback (&counter);
-    auto& shell = *processor().shell;
+    auto& shell = *StandaloneShell::of (processor());
 
     // Same rate: the device is left running.
     const int before = counter.starts.load();
@@ -163,7 +163,7 @@ TEST_F (AppDevice, ImportMovesTheDeviceToTheFilesRate)
 
 TEST_F (AppDevice, ARateTheDeviceRefusesLeavesThePlayerAtTheDevicesRate)
 {
-    auto& shell = *processor().shell;
+    auto& shell = *StandaloneShell::of (processor());
     ASSERT_EQ (kd::importAudio (processor(), shell, tone (4000.0), {}).outcome, kd::ImportResult::Outcome::imported);
     auto* device = devices().getCurrentAudioDevice();
     EXPECT_EQ (shell.playRate, device != nullptr ? device->getCurrentSampleRate() : processor().getSampleRate());

@@ -23,10 +23,12 @@ pageFocused() {
 
 # Starts the app and waits until its page has loaded and holds the keys, with no click into it.
 start() {
+  local before
+  before="$(pagesReady)"
   "$app" >"$log" 2>&1 &
   pid=$!
   waitFor "no visible window named KELDRA" shown KELDRA
-  waitFor "the page never told the editor it was ready" grep -qF "KELDRA page: kdReady" "$log"
+  waitFor "the page never told the editor it was ready" eval '[ "$(pagesReady)" -gt "$before" ]'
   framed="$(framedWindow)"
   [ -n "$framed" ] || fail "no window framed by the window manager"
   waitFor "the page did not take the keyboard focus" pageFocused

@@ -3,6 +3,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/WebRackEditor.h"
 #include "processor/ChainProcessor.h"
+#include "shell/CreateProcessor.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ struct Rig
         kd::EditorSettings::write ("kdUpdateBase", "http://127.0.0.1:9");
         juce::AudioProcessor::setTypeOfNextNewPlugin (d == Deliverable::app ? juce::AudioProcessor::wrapperType_Standalone
                                                                             : juce::AudioProcessor::wrapperType_Undefined);
-        processor = std::make_unique<ChainProcessor>();
+        processor = kd::createProcessor();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         if (openEditor)
             open();

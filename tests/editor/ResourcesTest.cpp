@@ -1,4 +1,5 @@
 #include "BinaryData.h"
+#include "common/Version.h"
 #include "editor/PageResources.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,16 @@ TEST (PageResources, ThePageStartsWithTheUtf8Mark)
     EXPECT_EQ (page->data[2], std::byte { 0xBF });
     const juce::String text (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (page->data.data()) + 3), 40);
     EXPECT_TRUE (text.startsWith ("<!doctype html>")) << text;
+}
+
+// The manual is opened outside the app, so the build writes its version into it.
+TEST (CompiledResources, TheManualNamesThisBuildsVersion)
+{
+    const auto manual = juce::String::fromUTF8 (BinaryData::keldramanual_html, BinaryData::keldramanual_htmlSize);
+    const juce::String version (kd::kVersionText);
+    for (const auto& text : { "Version " + version + "</p>", "KELDRA " + version + ".settings", "<footer>KELDRA " + version + " " })
+        EXPECT_TRUE (manual.contains (text)) << text;
+    EXPECT_FALSE (manual.contains ("@PROJECT_VERSION@"));
 }
 
 TEST (PageResources, ServesTheThirteenPathsByExactName)

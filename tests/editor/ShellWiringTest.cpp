@@ -21,7 +21,7 @@ struct LoadedApp
         rig.page ("kdImport");
     }
 
-    StandaloneShell& shell() { return *rig.processor->shell; }
+    StandaloneShell& shell() { return *StandaloneShell::of (*rig.processor); }
 
     Rig rig { Deliverable::app };
 };
@@ -105,7 +105,7 @@ TEST (ShellWiring, ACancelledBounceChooserAnswersTheReadyPage)
 TEST (ShellWiring, TheDeferredSessionPanelsCarryTheShellsNames)
 {
     Rig rig (Deliverable::app);
-    rig.processor->shell->sessionName = "Take 3";
+    StandaloneShell::of (*rig.processor)->sessionName = "Take 3";
     rig.editor->requestPanel (kd::PagePanel::newSession);
     rig.editor->requestPanel (kd::PagePanel::saveAs);
     rig.page ("kdReady");
@@ -116,7 +116,7 @@ TEST (ShellWiring, TheDeferredSessionPanelsCarryTheShellsNames)
 TEST (ShellWiring, ClosingTheEditorBacksUpADirtySavedSession)
 {
     Rig rig (Deliverable::app);
-    auto& shell = *rig.processor->shell;
+    auto& shell = *StandaloneShell::of (*rig.processor);
     shell.newSession ("Take");
     ASSERT_TRUE (shell.saveSession (rig.processor->paramStateXml()));
     shell.saved = true; // as the save flow leaves it

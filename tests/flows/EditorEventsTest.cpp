@@ -22,7 +22,7 @@ juce::StringArray takeNames (Rig& rig)
 TEST_F (EditorEvents, TheSixEventsInTheApp)
 {
     Rig rig (Deliverable::app);
-    auto& shell = *rig.processor->shell;
+    auto& shell = *StandaloneShell::of (*rig.processor);
 
     // Before the page is ready the naming dialog waits for the handshake, prefilled then.
     rig.page ("kdNewSessionAsk");

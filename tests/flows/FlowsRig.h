@@ -35,7 +35,7 @@ protected:
         link.markReady();
     }
 
-    StandaloneShell& shell() { return *app->shell; }
+    StandaloneShell& shell() { return *StandaloneShell::of (*app); }
 
     void set (const char* id, float real)
     {

@@ -119,8 +119,8 @@ TEST_F (SaveAs, WithoutASessionStartsOne)
     EXPECT_FLOAT_EQ (real ("drive"), 2.0f); // the rig is kept, not reset
     EXPECT_FALSE (dirty());
 
-    app->shell->sessionName = {};
-    app->shell->sessionFolder = {};
+    StandaloneShell::of (*app)->sessionName = {};
+    StandaloneShell::of (*app)->sessionFolder = {};
     root().deleteRecursively();
     root().replaceWithText ("the sessions root is a file");
     flows.onSaveAsName ("Take");

@@ -92,6 +92,11 @@ class KeysCase(PageCase):
     def panel_open(self):
         return self.js("document.getElementById('keyPanel').classList.contains('on')")
 
+    def colour(self, name):
+        """A colour custom property as computed styles give it."""
+        return self.js("(function(){ var e = document.createElement('i'); e.style.color = 'var(%s)';"
+                       " document.body.appendChild(e); var c = getComputedStyle(e).color; e.remove(); return c; })()" % name)
+
     def exported(self):
         self.r.dom_click("#keyExport")
         sent = [p for n, p in self.asks(clear=True) if n == "kdKeymapExport"]
@@ -277,19 +282,38 @@ class Panel(KeysCase):
         self.r.dom_click("#keyClose")
         self.assertFalse(self.panel_open())
 
-    def test_screenshots(self):
-        for w, h, name in ((1520, 611, "keys-panel-1520x611.png"), (900, 405, "keys-panel-900x405.png")):
-            self.r.resize(w, h)
-            self.r.load()
-            self.app()
-            self.open_panel()
-            if w > 900:
-                self.arm("stop")
-                self.press("space")  # refused: the row turns red
-            else:
-                self.arm("loop")
-            print("screenshot:", self.r.snapshot(name))
-            self.press("Escape")
+    def test_the_card_and_its_marked_row_fit_the_window(self):
+        # (window, row, press or none, the row's border, its key text: None for the one it had); a
+        # refused press marks the row red and leaves its key, an armed row is amber.
+        cases = [((1520, 611), "stop", "space", "--key-clash", None),
+                 ((900, 405), "loop", None, "--key-arm-line", "press keys\u2026")]
+        for (w, h), which, key, border, shown in cases:
+            with self.subTest(size=(w, h)):
+                self.r.resize(w, h)
+                self.r.load()
+                self.app()
+                self.open_panel()
+                before = self.shown(which)
+                self.arm(which)
+                if key:
+                    self.press(key)
+                x, y, cw, ch = self.r.rect("#keyCard")
+                self.assertGreaterEqual(x, 0)
+                self.assertGreaterEqual(y, 0)
+                self.assertLessEqual(x + cw, w + 0.5)
+                self.assertLessEqual(y + ch, h + 0.5)
+                self.assertAlmostEqual(x + cw / 2, w / 2, delta=1)
+                _, by, _, bh = self.r.rect("#keyClose")
+                self.assertLessEqual(by + bh, y + ch + 0.5, "the buttons are inside the card")
+                _, ry, _, rh = self.r.rect("#keyRows")
+                _, row_y, _, row_h = self.r.rect(self.row(which))
+                self.assertGreaterEqual(row_y, ry - 0.5)
+                self.assertLessEqual(row_y + row_h, ry + rh + 0.5, "the marked row is in view")
+                self.assertEqual(self.js("getComputedStyle(document.querySelector(%s)).borderTopColor"
+                                         % json.dumps(self.row(which))), self.colour(border))
+                self.assertEqual(self.shown(which), shown or before)
+                print("screenshot:", self.r.snapshot("keys-panel-%dx%d.png" % (w, h)))
+                self.press("Escape")
 
 
 class Dispatch(KeysCase):

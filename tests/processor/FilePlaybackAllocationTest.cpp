@@ -13,7 +13,7 @@ TEST (BlockAllocation, AppFilePlayerAllocatesNothing)
     app->setRateAndBufferSizeDetails (48000.0, 512);
     app->prepareToPlay (48000.0, 512);
     appplayer::loadTone (*app, 1.0, 48000.0, 48000.0);
-    auto& shell = *app->shell;
+    auto& shell = *StandaloneShell::of (*app);
     shell.looping = true;
     shell.play (true);
 

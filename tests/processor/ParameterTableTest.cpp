@@ -101,8 +101,9 @@ TEST (ParameterTable, BuildsTheLayoutRawValuesAndFactoryPresets)
             << preset.name;
 }
 
-// Code names a parameter through its constant: a literal id anywhere in the processor or the
-// shared modules is a second copy that the table no longer describes.
+// Code names a parameter through its constant: a literal id anywhere in the processor, the shared
+// modules or the app's code is a second copy that the table no longer describes. (The editor's
+// page messages reuse some ids' texts as their own names, so it is left to review.)
 TEST (ParameterTable, NoIdLiteralOutsideTheTable)
 {
     ASSERT_EQ (idLiteralsIn ("apvts.getParameter (\"park\"); // \"mix\" is named in the comment only"),
@@ -110,7 +111,7 @@ TEST (ParameterTable, NoIdLiteralOutsideTheTable)
 
     const juce::File root (KELDRA_SOURCE_DIR);
     int files = 0;
-    for (const auto* folder : { "processor", "common" })
+    for (const auto* folder : { "processor", "common", "shell", "standalone" })
         for (const auto& file : root.getChildFile (folder).findChildFiles (juce::File::findFiles, false, "*.h;*.cpp"))
         {
             if (file.getFileName() == "ParameterTable.h")

@@ -21,7 +21,7 @@ TEST (AudioPath, AppFilePlayerPlayingLoopingSeekingTrimming)
         app->setRateAndBufferSizeDetails (48000.0, 512);
         app->prepareToPlay (48000.0, 512);
         appplayer::loadTone (*app, 2.0, 44100.0, 48000.0);
-        auto& shell = *app->shell;
+        auto& shell = *StandaloneShell::of (*app);
         shell.looping = true;
         shell.play (true);
 

@@ -36,7 +36,7 @@ protected:
         app->prepareToPlay (rate, 512);
     }
 
-    StandaloneShell& shell() { return *app->shell; }
+    StandaloneShell& shell() { return *StandaloneShell::of (*app); }
     kd::ImportResult import (const juce::File& file) { return kd::importAudio (*app, shell(), file, warn); }
     juce::File imports() { return StandaloneShell::folderFor ("Song").getChildFile ("Imports"); }
 

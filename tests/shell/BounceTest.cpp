@@ -19,7 +19,7 @@ protected:
         target.getParentDirectory().createDirectory();
     }
 
-    StandaloneShell& shell() { return *app->shell; }
+    StandaloneShell& shell() { return *StandaloneShell::of (*app); }
 
     void load (double seconds, double rate)
     {

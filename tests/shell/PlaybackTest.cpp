@@ -185,7 +185,7 @@ protected:
 // Through the audio block: the file replaces the input, and the reference follows the player.
 TEST_F (AppBlock, FileThroughTheBlock)
 {
-    auto& shell = *app->shell;
+    auto& shell = *StandaloneShell::of (*app);
     const auto file = audiofiles::wav (shellkit::home().dir().getChildFile ("block.wav"), audiofiles::tones (2, 48000, 48000.0), 48000.0, 32);
     ASSERT_EQ (kd::importAudio (*app, shell, file, {}).outcome, kd::ImportResult::Outcome::imported);
     file.deleteFile();

@@ -17,7 +17,7 @@ TEST (PlayerConcurrency, ImportsClearsSeeksAndTrimsWhilePlaying)
     const auto b = audiofiles::wav (folder.getChildFile ("b.wav"), audiofiles::tones (1, 30000, 44100.0), 44100.0);
 
     auto app = shellkit::appProcessor();
-    auto& shell = *app->shell;
+    auto& shell = *StandaloneShell::of (*app);
     shell.newSession ("Concurrency");
     ASSERT_TRUE (shell.saveSession (app->paramStateXml()));
 

@@ -1,6 +1,7 @@
 #include "ShellTestKit.h"
 
 #include "common/Log.h"
+#include "shell/CreateProcessor.h"
 #include "shell/RigSignature.h"
 #include "shell/SessionTimer.h"
 
@@ -21,19 +22,20 @@ void setParam (ChainProcessor& p, const char* id, float real)
 
 TEST_F (SessionApp, ShellOnlyInTheApp)
 {
-    ChainProcessor plugin;
-    EXPECT_EQ (plugin.shell, nullptr);
+    const auto plugin = kd::createProcessor();
+    EXPECT_EQ (StandaloneShell::of (*plugin), nullptr);
     auto app = shellkit::appProcessor();
-    ASSERT_NE (app->shell, nullptr);
-    EXPECT_EQ (app->shell->exportProgress.load(), -1.0f);
-    EXPECT_EQ (app->shell->fileRate, 48000.0);
-    EXPECT_EQ (app->shell->formatManager.getNumKnownFormats() > 0, true);
+    const auto* shell = StandaloneShell::of (*app);
+    ASSERT_NE (shell, nullptr);
+    EXPECT_EQ (shell->exportProgress.load(), -1.0f);
+    EXPECT_EQ (shell->fileRate, 48000.0);
+    EXPECT_EQ (shell->formatManager.getNumKnownFormats() > 0, true);
 }
 
 TEST_F (SessionApp, Signature)
 {
     auto app = shellkit::appProcessor();
-    auto& shell = *app->shell;
+    auto& shell = *StandaloneShell::of (*app);
     const auto base = kd::rigSignature (*app, &shell);
     EXPECT_EQ (kd::rigSignature (*app, &shell), base);
     EXPECT_NE (kd::rigSignature (*app, nullptr), base);
@@ -104,7 +106,7 @@ TEST_F (SessionApp, FlatFilesNamingFifoOrDeviceCopyNothing)
 TEST_F (SessionApp, AutosaveAndLastBackup)
 {
     auto app = shellkit::appProcessor();
-    auto& shell = *app->shell;
+    auto& shell = *StandaloneShell::of (*app);
     kd::SessionTimer timer;
     int emitted = 0;
     const kd::SessionTimer::Emit emit = [&] (const juce::String&, const juce::var&) { ++emitted; };

@@ -55,9 +55,11 @@ clean() { named '^KELDRA$' && ! named '^KELDRA •$'; }
 dirty() { named '^KELDRA •$'; }
 
 start() {
+  local before
+  before="$(pagesReady)"
   "$app" >"$out" 2>&1 &
   pid=$!
-  until_true 300 grep -qF "KELDRA page: kdFit" "$out" || fail "the page did not answer the editor's init event"
+  until_true 300 eval '[ "$(pagesReady)" -gt "$before" ]' || fail "the page's ready event did not reach the editor"
   until_true 100 eval '[ -n "$(framedWindow)" ]' || fail "no framed window named KELDRA"
   top="$(framedWindow)"
   # The frame the window manager put round the app's window, a child of the root.

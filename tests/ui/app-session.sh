@@ -57,12 +57,12 @@ until_true() {
   done
   "$@"
 }
-logged() { grep -qF "$1" "$out"; }
+logged() { grep -qF "$1" "$applog" 2>/dev/null; }
 window() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
 shown() { [ -n "$(window "$1")" ]; }
 gone() { [ -z "$(window "$1")" ]; }
 
-until_true 300 logged "KELDRA page: kdFit" || fail "the page did not answer the editor's init event"
+until_true 300 logged "PAGE  ready" || fail "the page's ready event did not reach the editor"
 until_true 100 eval 'xwininfo -name KELDRA 2>/dev/null | grep -q "Map State: IsViewable"' || fail "no visible window named KELDRA"
 
 # The window manager's frame marks the app's own window; the web view is its largest child (the

@@ -15,6 +15,9 @@ framedWindow() {
 # A PNG of the screen, or of one box of it: screenShot OUT.png [X Y WIDTH HEIGHT].
 screenShot() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/screen-shot.py" "$@"; }
 
+# How many pages have come up, by the app's log; the log outlives each run.
+pagesReady() { cat "$HOME/.local/state/Ostrel/KELDRA.log" 2>/dev/null | grep -cF "PAGE  ready"; }
+
 # The window manager's close of the app's window, which must end the app cleanly. The framework
 # names its windows in WM_NAME as UTF8_STRING only, which wmctrl does not match by title, so the
 # window goes by its id.

@@ -1,6 +1,7 @@
 #include "editor/WebRackEditor.h"
 #include "MessagePump.h"
 #include "processor/ChainProcessor.h"
+#include "shell/CreateProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -91,10 +92,10 @@ TEST (OnDisplayRigClipboard, CopyAndPasteGoThroughTheXSelections)
 TEST (OnDisplayEditorWindows, TheSettingsWindowOpensFromThePageAndClosesWithTheEditor)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    ChainProcessor processor;
+    const auto processor = kd::createProcessor();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     juce::StringArray sent;
-    auto editor = std::make_unique<WebRackEditor> (processor, [&sent] (const juce::WebBrowserComponent::Options&)
+    auto editor = std::make_unique<WebRackEditor> (*processor, [&sent] (const juce::WebBrowserComponent::Options&)
                                                    { return std::unique_ptr<kd::PageTransport> (std::make_unique<Recorder> (sent)); },
                                                    kd::desktopServices());
     const auto settingsWindows = []
