@@ -291,7 +291,8 @@ void WebRackEditor::tick()
     auto meters = kd::meterPayload (processorRef);
     addDownloadProgress (meters);
     sessionTick (meters);
-    const bool rackHidden = processorRef.shell != nullptr && processorRef.shell->sessionName.isEmpty();
+    const auto* shell = StandaloneShell::of (processorRef);
+    const bool rackHidden = shell != nullptr && shell->sessionName.isEmpty();
     if (meterPushes.shouldSend (meters, rackHidden))
         link.send ("kdMeters", meters);
 }

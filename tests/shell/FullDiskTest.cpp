@@ -117,7 +117,7 @@ protected:
     }
 
     std::unique_ptr<ChainProcessor> app = shellkit::appProcessor();
-    StandaloneShell& shell() { return *app->shell; }
+    StandaloneShell& shell() { return *StandaloneShell::of (*app); }
 };
 } // namespace
 

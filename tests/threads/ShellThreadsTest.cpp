@@ -43,7 +43,7 @@ TEST (ShellThreads, PlayerSwapsAndTransportAgainstTheAudioThread)
     const auto a = audiofiles::wav (home.dir().getChildFile ("a.wav"), audiofiles::tones (2, 12000, 48000.0), 48000.0);
     const auto b = audiofiles::wav (home.dir().getChildFile ("b.wav"), audiofiles::tones (1, 8000, 44100.0), 44100.0);
     auto app = appplayer::appProcessor();
-    auto& shell = *app->shell;
+    auto& shell = *StandaloneShell::of (*app);
     NullAudioDevice device (*app, home.dir());
     ASSERT_TRUE (device.isOpen());
     ASSERT_TRUE (device.blocksAfter (4));
@@ -86,7 +86,7 @@ TEST (ShellThreads, BounceWorkersAgainstTheMessageThread)
     TempHome home;
     const auto file = audiofiles::wav (home.dir().getChildFile ("a.wav"), audiofiles::tones (2, 1600, 8000.0), 8000.0);
     auto app = appplayer::appProcessor();
-    auto& shell = *app->shell;
+    auto& shell = *StandaloneShell::of (*app);
     NullAudioDevice device (*app, home.dir(), 8000.0);
     ASSERT_TRUE (device.isOpen());
     ASSERT_EQ (kd::importAudio (*app, shell, file, {}).outcome, Outcome::imported);
