@@ -2,6 +2,7 @@
 
 #include "editor/EditorRig.h"
 
+#include "common/SettingsFileSave.h"
 #include "common/UserFolders.h"
 #include "shell/AppHolder.h"
 #include "shell/AppSettingsFile.h"
@@ -60,14 +61,19 @@ protected:
     void startHolderAsTheAppDoes()
     {
         ASSERT_EQ (holder, nullptr);
-        holder = std::make_unique<juce::StandalonePluginHolder> (kd::app::openSettingsFile (kd::app::settingsOptions()).release(), true);
+        appSettings = kd::app::openSettingsFile (kd::app::settingsOptions());
+        holder = std::make_unique<juce::StandalonePluginHolder> (appSettings.get(), false);
     }
 
-    // The holder writes the device setup as it goes, and its settings file is saved as it is deleted.
+    // The holder writes the device setup as it goes; then its settings file is saved, by the
+    // checked writer when the app opened it.
     void stopHolder()
     {
         closeEditor();
         holder.reset();
+        if (appSettings != nullptr)
+            kd::saveSettingsFile (*appSettings);
+        appSettings.reset();
     }
 
     ChainProcessor& processor() { return *dynamic_cast<ChainProcessor*> (holder->processor.get()); }
@@ -102,6 +108,7 @@ protected:
         return editor->commandManagerIfAny()->getKeyMappings()->getKeyPressesAssignedToCommand (id);
     }
 
+    std::unique_ptr<juce::PropertiesFile> appSettings; // as the app owns it, when opened as the app does
     std::unique_ptr<juce::StandalonePluginHolder> holder;
     std::unique_ptr<WebRackEditor> editor;
     std::vector<editorrig::Sent> sent;
