@@ -28,6 +28,7 @@ file(GLOB KELDRA_SHARED_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/common/*.cpp
     ${PROJECT_SOURCE_DIR}/processor/*.cpp
     ${PROJECT_SOURCE_DIR}/editor/*.cpp
+    ${PROJECT_SOURCE_DIR}/editor/*/*.cpp
     ${PROJECT_SOURCE_DIR}/shell/*.cpp)
 file(GLOB KELDRA_APP_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/standalone/*.cpp)
 

@@ -1,7 +1,7 @@
 #include "AppWindow.h"
 
-#include "editor/CloseGuard.h"
 #include "editor/WebRackEditor.h"
+#include "editor/window/CloseGuard.h"
 
 AppWindow::AppWindow (const juce::String& title, std::unique_ptr<juce::StandalonePluginHolder> holder)
     : StandaloneFilterWindow (title,

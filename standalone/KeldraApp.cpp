@@ -1,9 +1,9 @@
 #include "AppWindow.h"
 
 #include "common/SettingsFileSave.h"
+#include "editor/window/CloseGuard.h"
+#include "editor/window/EditedMark.h"
 #include "shell/AppSettingsFile.h"
-#include "editor/CloseGuard.h"
-#include "editor/EditedMark.h"
 
 // The app: the framework's standalone application, with our window and our settings file.
 class KeldraApp final : public juce::JUCEApplication

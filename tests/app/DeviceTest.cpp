@@ -1,9 +1,9 @@
 #include "AppRig.h"
 
+#include "editor/window/KDSettings.h"
 #include "MessagePump.h"
-#include "editor/KDSettings.h"
-#include "shell/AudioImport.h"
 #include "shell/AudioFiles.h"
+#include "shell/AudioImport.h"
 #include "shell/StandaloneShell.h"
 
 using approg::AppRig;

@@ -1,7 +1,7 @@
 #include "AppRig.h"
 
 #include "common/UntrustedXml.h"
-#include "editor/CommandTable.h"
+#include "editor/commands/CommandTable.h"
 #include "shell/AppSettings.h"
 
 using approg::AppRig;

@@ -1,8 +1,8 @@
 #include "editor/EditorRig.h"
 
-#include "editor/CommandTable.h"
-#include "editor/EditorCommands.h"
-#include "editor/KDMenuBar.h"
+#include "editor/commands/CommandTable.h"
+#include "editor/commands/EditorCommands.h"
+#include "editor/commands/KDMenuBar.h"
 
 using namespace editorrig;
 namespace cmd = kd::commands;

@@ -2,9 +2,9 @@
 
 #include "common/Log.h"
 #include "common/UserFolders.h"
-#include "editor/CommandTable.h"
-#include "editor/KeyMapEvents.h"
-#include "editor/KeyNames.h"
+#include "editor/commands/CommandTable.h"
+#include "editor/commands/KeyMapEvents.h"
+#include "editor/commands/KeyNames.h"
 
 #include <sys/stat.h>
 

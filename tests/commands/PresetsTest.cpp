@@ -1,6 +1,6 @@
 #include "editor/EditorRig.h"
 
-#include "editor/PresetEvents.h"
+#include "editor/presets/PresetEvents.h"
 #include "processor/StateTestKit.h"
 
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "editor/UpdatePrompt.h"
+#include "editor/update/UpdatePrompt.h"
 
 #include "LoopbackServer.h"
 #include "TempHome.h"

@@ -1,5 +1,5 @@
+#include "editor/window/EditorSettings.h"
 #include "EditorRig.h"
-#include "editor/EditorSettings.h"
 
 #include <thread>
 

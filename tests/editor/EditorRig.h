@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/EditorSettings.h"
 #include "editor/WebRackEditor.h"
+#include "editor/window/EditorSettings.h"
 #include "processor/ChainProcessor.h"
 #include "shell/CreateProcessor.h"
 #include "TempHome.h"

@@ -1,4 +1,4 @@
-#include "editor/EditorSettings.h"
+#include "editor/window/EditorSettings.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>

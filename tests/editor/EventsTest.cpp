@@ -1,7 +1,7 @@
-#include "EditorRig.h"
-#include "editor/EditorSettings.h"
-#include "editor/UiShiftLine.h"
 #include "common/Log.h"
+#include "editor/bridge/UiShiftLine.h"
+#include "editor/window/EditorSettings.h"
+#include "EditorRig.h"
 
 using namespace editorrig;
 

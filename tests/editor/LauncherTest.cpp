@@ -1,4 +1,4 @@
-#include "editor/Launcher.h"
+#include "editor/window/Launcher.h"
 
 #include <gtest/gtest.h>
 

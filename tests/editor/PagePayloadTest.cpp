@@ -1,4 +1,4 @@
-#include "editor/PagePayload.h"
+#include "editor/bridge/PagePayload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/PageTransport.h"
+#include "editor/bridge/PageTransport.h"
 
 #include <gtest/gtest.h>
 

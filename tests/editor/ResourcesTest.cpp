@@ -1,6 +1,6 @@
 #include "BinaryData.h"
 #include "common/Version.h"
-#include "editor/PageResources.h"
+#include "editor/bridge/PageResources.h"
 
 #include <gtest/gtest.h>
 

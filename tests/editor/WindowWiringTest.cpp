@@ -1,6 +1,6 @@
-#include "EditorRig.h"
 #include "common/UserFolders.h"
-#include "editor/EditorSettings.h"
+#include "editor/window/EditorSettings.h"
+#include "EditorRig.h"
 
 #include <cmath>
 

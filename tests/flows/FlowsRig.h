@@ -5,7 +5,7 @@
 #include "shell/ShellTestKit.h"
 
 #include "common/Log.h"
-#include "editor/SessionFlows.h"
+#include "editor/flows/SessionFlows.h"
 #include "shell/RigSignature.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/RigHistoryEvents.h"
+#include "editor/history/RigHistoryEvents.h"
 #include "processor/ChainProcessor.h"
 #include "TempHome.h"
 

@@ -1,5 +1,5 @@
-#include "editor/ChangeSignature.h"
-#include "editor/RigHistory.h"
+#include "editor/history/ChangeSignature.h"
+#include "editor/history/RigHistory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "processor/ProcessorRig.h"
 #include "TempHome.h"
 
-#include "editor/RigSnapshot.h"
+#include "editor/history/RigSnapshot.h"
 
 #include <gtest/gtest.h>
 

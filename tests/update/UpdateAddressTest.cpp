@@ -1,4 +1,4 @@
-#include "editor/UpdateAddress.h"
+#include "editor/update/UpdateAddress.h"
 
 #include <gtest/gtest.h>
 

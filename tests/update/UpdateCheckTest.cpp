@@ -1,4 +1,4 @@
-#include "editor/UpdateCheck.h"
+#include "editor/update/UpdateCheck.h"
 
 #include "LoopbackServer.h"
 #include "MessagePump.h"

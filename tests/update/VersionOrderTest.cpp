@@ -1,4 +1,4 @@
-#include "editor/VersionOrder.h"
+#include "editor/update/VersionOrder.h"
 
 #include <gtest/gtest.h>
 

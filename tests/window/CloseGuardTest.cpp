@@ -1,7 +1,7 @@
-#include "editor/CloseGuard.h"
+#include "editor/window/CloseGuard.h"
 #include "MessagePump.h"
-#include "TempHome.h"
 #include "shell/AppHolder.h"
+#include "TempHome.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>

@@ -1,4 +1,4 @@
-#include "editor/EditedMark.h"
+#include "editor/window/EditedMark.h"
 #include "MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "editor/ManualFile.h"
+#include "editor/window/ManualFile.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>

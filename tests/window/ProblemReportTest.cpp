@@ -1,5 +1,5 @@
 #include "common/Log.h"
-#include "editor/ProblemReport.h"
+#include "editor/window/ProblemReport.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>

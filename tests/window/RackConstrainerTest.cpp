@@ -1,4 +1,4 @@
-#include "editor/KDRackConstrainer.h"
+#include "editor/window/KDRackConstrainer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/KDSettings.h"
+#include "editor/window/KDSettings.h"
 #include "MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/window/EditedMark.h"
 #include "NoDisplay.h"
-#include "editor/EditedMark.h"
 
 #include <cstring>
 

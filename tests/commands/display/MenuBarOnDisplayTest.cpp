@@ -1,7 +1,7 @@
 #include "editor/EditorRig.h"
 
+#include "editor/commands/CommandTable.h"
 #include "MessagePump.h"
-#include "editor/CommandTable.h"
 
 using namespace editorrig;
 

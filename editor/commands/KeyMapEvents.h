@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditorServices.h"
-#include "PagePayload.h"
+#include "editor/bridge/PagePayload.h"
+#include "editor/window/EditorServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

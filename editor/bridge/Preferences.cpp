@@ -1,6 +1,6 @@
 #include "Preferences.h"
 
-#include "EditorSettings.h"
+#include "editor/window/EditorSettings.h"
 
 namespace kd
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditorServices.h"
-#include "PageLink.h"
+#include "editor/bridge/PageLink.h"
+#include "editor/window/EditorServices.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PagePayload.h"
+#include "editor/bridge/PagePayload.h"
 
 #include <juce_core/juce_core.h>
 

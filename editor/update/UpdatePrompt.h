@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorServices.h"
+#include "editor/window/EditorServices.h"
 #include "UpdateCheck.h"
 
 namespace kd

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CommandTable.h"
-#include "EditorServices.h"
-#include "PageLink.h"
+#include "editor/bridge/PageLink.h"
+#include "editor/window/EditorServices.h"
 
 #include <functional>
 #include <map>

@@ -1,7 +1,7 @@
 #include "SessionFlows.h"
 
-#include "RigPayloads.h"
 #include "common/Log.h"
+#include "editor/bridge/RigPayloads.h"
 #include "processor/ChainProcessor.h"
 #include "shell/AudioImport.h"
 #include "shell/RigSignature.h"
