@@ -768,3 +768,6 @@ void WebRackEditor::closeSettingsWindow()
     if (settingsWindow != nullptr)
         delete settingsWindow.getComponent();
 }
+
+// The processor's editor is made here, so the processor includes nothing of the editor.
+juce::AudioProcessorEditor* ChainProcessor::createEditor() { return new WebRackEditor (*this); }

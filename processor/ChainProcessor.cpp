@@ -5,7 +5,6 @@
 #include "common/Log.h"
 #include "SessionHeader.h"
 
-#include "editor/WebRackEditor.h"
 
 #include <cmath>
 
@@ -104,4 +103,3 @@ bool ChainProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
         && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
 }
 
-juce::AudioProcessorEditor* ChainProcessor::createEditor() { return new WebRackEditor (*this); }
