@@ -13,6 +13,19 @@ namespace
             web.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
         }
 
+        // The view asks its web helper to quit before it lets go of the helper's embedded window,
+        // so the window may already be gone when it is unmapped and reparented: BadWindow errors,
+        // which end a host that keeps Xlib's default handler. Handed back first, while the helper
+        // still holds it, and no event of it reaches the view from then on.
+        ~WebViewTransport() override
+        {
+           #if JUCE_LINUX
+            for (auto* child : web.getChildren())
+                if (auto* embedded = dynamic_cast<juce::XEmbedComponent*> (child))
+                    embedded->removeClient();
+           #endif
+        }
+
         void emit (const juce::String& name, const juce::var& payload) override
         {
             if (web.isVisible())

@@ -5,7 +5,19 @@
 
 #include <gtest/gtest.h>
 
-void pumpMessages (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+void pumpMessages (int milliseconds)
+{
+    auto& messages = *juce::MessageManager::getInstance();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    do
+    {
+        // Messages are handled in order: once this one has run, so has everything posted before it.
+        bool handled = false;
+        juce::MessageManager::callAsync ([&handled] { handled = true; });
+        while (! handled)
+            messages.runDispatchLoopUntil (1);
+    } while (juce::Time::getMillisecondCounter() < end);
+}
 
 // A host process owns the X error handler; it must be in place before JUCE opens its display.
 int main (int argc, char** argv)

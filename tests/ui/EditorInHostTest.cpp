@@ -43,6 +43,22 @@ void show (juce::DocumentWindow& window, juce::AudioProcessorEditor& editor)
     window.setVisible (true);
 }
 
+// As a host closes an editor: off the screen, its loop run, then deleted. The framework's embedding
+// of the plug-in's window posts a call holding a raw pointer to itself for each resize of that
+// window; deleted before those ran, the next pump runs them on freed memory. So the loop runs until
+// the plug-in has stopped resizing its window and what that posted has run.
+void closeEditor (juce::DocumentWindow& window, std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    window.clearContentComponent();
+    for (int still = 0; still < 5;)
+    {
+        const auto size = editor->getBounds();
+        pumpMessages (10);
+        still = editor->getBounds() == size ? still + 1 : 0;
+    }
+    editor.reset();
+}
+
 // How often the plug-in's log file says a page came up.
 int pagesReady()
 {
@@ -73,8 +89,7 @@ TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
         EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000))
             << "the page's ready event did not reach the editor";
 
-        window.clearContentComponent();
-        editor.reset();
+        closeEditor (window, editor);
         plugin->releaseResources();
     }
     EXPECT_EQ (xErrorCount(), 0);
@@ -111,8 +126,7 @@ TEST (EditorInHost, OpenedAndClosedAtOnceTwentyTimes)
         EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000))
             << "the editor left open never heard from its page";
 
-        window.clearContentComponent();
-        editor.reset();
+        closeEditor (window, editor);
         plugin->releaseResources();
     }
     EXPECT_FALSE (log.contains ("CRITICAL"));
@@ -165,7 +179,6 @@ TEST (EditorInHost, DISABLED_HeldOpenForBench)
 
     running = false;
     host.join();
-    window.clearContentComponent();
-    editor.reset();
+    closeEditor (window, editor);
     plugin->releaseResources();
 }
