@@ -8,6 +8,7 @@ import glob
 import math
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
@@ -352,16 +353,28 @@ def app_places():
         rows.append(("a button press, on screen", shown, "50 ms", len(good) == len(lat) and max(good) <= 0.05))
         note("button: %s" % lat)
 
-        # Import through the file chooser, as a user does.
+        # Import through the file chooser, as a user does: the desktop's (zenity) takes a typed
+        # path after Ctrl+L, the framework's own in its file box at the dialog's foot.
         chord("Control_L", "i")
         wait(lambda: window_ids("^Import audio$"), 20)
         dialog = window_ids("^Import audio$")[0]
-        dx, dy, dw, dh = geometry(dialog)
-        click(dx + dw // 2, dy + dh - 64)
-        subprocess.run(["xdotool", "type", "--delay", "5", take])
-        key("Return")
-        key("Return")
-        wait(lambda: os.path.exists(os.path.join(sessions, name, "Imports", "take.wav")), 30)
+        if shutil.which("zenity"):
+            xdo("windowactivate", "--sync", dialog)
+            chord("Control_L", "l")
+            subprocess.run(["xdotool", "type", "--delay", "5", take])
+            for _ in range(5):  # a Return while the chooser still completes the path goes there
+                time.sleep(0.5)
+                key("Return")
+                if wait(lambda: not window_ids("^Import audio$"), 0.5):
+                    break
+        else:
+            dx, dy, dw, dh = geometry(dialog)
+            click(dx + dw // 2, dy + dh - 64)
+            subprocess.run(["xdotool", "type", "--delay", "5", take])
+            key("Return")
+            key("Return")
+        if not wait(lambda: os.path.exists(os.path.join(sessions, name, "Imports", "take.wav")), 30):
+            raise RuntimeError("the import chooser brought no file into the session")
         time.sleep(2.0)
         measure("app rack, session with a file, stopped", web, "5 %")
 

@@ -26,28 +26,47 @@ KD.on("kdWave", (p) => {
 });
 
 // What the last drawing showed: a redraw that would draw the same is skipped, so a stopped deck's
-// meter pushes leave the canvas alone.
+// meter pushes leave the canvas alone; one where only the playhead moved redraws the few columns
+// between its old and new place, so a playing deck does not repaint the whole strip each push.
 let drawn = null;
 KD.stripRedraw = () => {
   if (getComputedStyle(bar).display === "none") return;
   const dpr = window.devicePixelRatio || 1;
   const W = Math.max(1, Math.round(cv.clientWidth * dpr)), H = Math.max(1, Math.round(cv.clientHeight * dpr));
   const dur = S.dur, peaks = S.peaks;
-  const now = [W, H, S.hasFile, dur, peaks, S.pos, S.trimA, S.trimB];
-  if (drawn && now.every((v, i) => v === drawn[i])) return;
+  const now = [W, H, S.hasFile, dur, peaks, S.trimA, S.trimB, S.pos];
+  const same = drawn ? now.findIndex((v, i) => v !== drawn[i]) : 0;
+  if (same < 0) return;
+  const oldPos = drawn ? drawn[7] : 0;
   drawn = now;
   if (cv.width !== W || cv.height !== H) {
     cv.width = W;
     cv.height = H;
   }
-  ctx.clearRect(0, 0, W, H);
   const n = peaks ? Math.floor(peaks.length / 2) : 0;
-  if (!S.hasFile || !n || !(dur > 0)) return;
-  const mid = H / 2;
-  const px = (S.pos / dur) * W, ax = Math.round((S.trimA / dur) * W), bx = Math.round((S.trimB / dur) * W);
+  if (!S.hasFile || !n || !(dur > 0)) { ctx.clearRect(0, 0, W, H); return; }
   const bw = Math.max(1, (W / n) * 0.72);
+  const px = (S.pos / dur) * W;
+  let from = 0, to = W;
+  if (same === 7) {
+    const was = (oldPos / dur) * W;
+    from = Math.max(0, Math.floor(Math.min(was, px) - bw) - 2);
+    to = Math.min(W, Math.ceil(Math.max(was, px) + bw) + 2);
+  }
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(from, 0, to - from, H);
+  ctx.clip();
+  ctx.clearRect(from, 0, to - from, H);
+  draw(W, H, n, bw, px, from, to);
+  ctx.restore();
+};
+const draw = (W, H, n, bw, px, from, to) => {
+  const mid = H / 2, dur = S.dur, peaks = S.peaks;
+  const ax = Math.round((S.trimA / dur) * W), bx = Math.round((S.trimB / dur) * W);
   for (let i = 0; i < n; i++) {
     const x = ((i + 0.5) / n) * W;
+    if (x + bw / 2 < from || x - bw / 2 > to) continue;
     ctx.fillStyle = x < ax || x > bx ? C.outside : x <= px ? C.played : C.ahead;
     const top = mid - peaks[2 * i + 1] * mid, bottom = mid - peaks[2 * i] * mid;
     ctx.fillRect(x - bw / 2, top, bw, Math.max(1, bottom - top));

@@ -169,6 +169,23 @@ class Redraws(StripCase):
         self.r.emit("kdMeters", {"pos": 5.5, "playing": True})
         self.assertEqual(self.r.js("window.__kdClears"), 1)
 
+    def test_a_moving_playhead_redraws_its_own_columns_alone_and_the_same_picture(self):
+        self.r.run("window.__kdClearW = []; const c = CanvasRenderingContext2D.prototype.clearRect;"
+                   " CanvasRenderingContext2D.prototype.clearRect = function (x, y, w, h) {"
+                   " window.__kdClearW.push(w); return c.apply(this, arguments); };")
+        picture = "Array.from(wave.getContext('2d').getImageData(0, 0, wave.width, wave.height).data).join()"
+        for pos in (5.1, 5.2, 5.3, 5.4):
+            self.r.emit("kdMeters", {"pos": pos, "playing": True})
+        width = self.r.js("wave.width")
+        cleared = self.r.js("window.__kdClearW")
+        self.assertEqual(len(cleared), 4)
+        for w in cleared:
+            self.assertLess(w, width / 10, "a playhead step cleared %s of %s columns" % (w, width))
+        stepped = self.r.js(picture)
+        self.r.emit("kdWave", {"json": json.dumps([-0.9, 0.9] * 100)})
+        self.assertEqual(self.r.js("window.__kdClearW.pop()"), width)
+        self.assertTrue(self.r.js(picture) == stepped, "the stepped picture differs from a whole redraw")
+
 
 if __name__ == "__main__":
     main()
