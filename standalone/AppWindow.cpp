@@ -1,12 +1,11 @@
 #include "AppWindow.h"
 
 #include "editor/WebRackEditor.h"
+#include "editor/bridge/PageBackground.h"
 #include "editor/window/CloseGuard.h"
 
 AppWindow::AppWindow (const juce::String& title, std::unique_ptr<juce::StandalonePluginHolder> holder)
-    : StandaloneFilterWindow (title,
-                              juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                              std::move (holder))
+    : StandaloneFilterWindow (title, juce::Colour (kd::pageBackgroundArgb), std::move (holder))
 {
     // The wrapper's options (device dialog, state files, reset) are not part of this app: the
     // device choices live in the settings window.

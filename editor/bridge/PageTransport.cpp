@@ -1,9 +1,18 @@
 #include "PageTransport.h"
 
+#include "editor/bridge/WebHelperLook.h"
+
 namespace kd
 {
 namespace
 {
+    // The view's helper process runs our binary or library but none of our code: this is its
+    // one start, as the binary or library loads.
+    [[maybe_unused]] const struct HelperLookAtLoad
+    {
+        HelperLookAtLoad() { lookLikeThePageInWebHelper(); }
+    } helperLookAtLoad;
+
     class WebViewTransport final : public PageTransport, private juce::Timer
     {
     public:
