@@ -3,6 +3,7 @@
 #include "editor/WebRackEditor.h"
 #include "editor/bridge/PageBackground.h"
 #include "editor/window/CloseGuard.h"
+#include "editor/window/FirstFrames.h"
 
 AppWindow::AppWindow (const juce::String& title, std::unique_ptr<juce::StandalonePluginHolder> holder)
     : StandaloneFilterWindow (title, juce::Colour (kd::pageBackgroundArgb), std::move (holder))
@@ -22,6 +23,10 @@ AppWindow::AppWindow (const juce::String& title, std::unique_ptr<juce::Standalon
     // worked out for the wrong size too; both are done again here.
     giveEditorItsSize();
     placeOnScreen();
+
+    // Mapped, the window shows the page colour until its first paint, not the window manager's.
+    if (auto* peer = getPeer())
+        kd::fillBeforePaint (*peer, juce::Colour (kd::pageBackgroundArgb));
 }
 
 void AppWindow::closeButtonPressed()

@@ -1,7 +1,8 @@
-"""The app's web view shows the page's background from the moment its window is mapped until the
-page has drawn: never GTK's window colour, nor WebKit's white before the page paints. The view's
-window is read as fast as the screen can be read, from its map to the front door drawn after the
-page's ready line in the log.
+"""The app's window shows the page's background from the moment it is mapped until the page has
+drawn: never the window manager's colour before the first paint, the view's white, GTK's window
+colour in the web helper, nor WebKit's white before the page paints. The window is read as fast as
+the screen can be read, from its map to the front door drawn after the page's ready line in the
+log.
 Usage (under with-display.sh): app-first-frames.py APP
 """
 import os
@@ -18,6 +19,7 @@ gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import Gdk, GdkPixbuf, GdkX11  # noqa: E402
 
 LIMIT_S = 30
+MENU_BAR_H = 30  # and a little more: what is below it is the page's
 LOG = os.path.join(os.environ["HOME"], ".local", "state", "Ostrel", "KELDRA.log")
 
 
@@ -25,16 +27,13 @@ def run(*args):
     return subprocess.run(args, capture_output=True, text=True).stdout
 
 
-def view_window():
-    """The window the web view is embedded in: the largest child of the framed window named
-    KELDRA (the view's own helper window carries the name too, unframed)."""
+def app_window():
+    """The app's window as the window manager framed it, once it has its size (the view's own
+    helper window carries the name too, unframed)."""
     for wid in run("xdotool", "search", "--name", "^KELDRA$").split():
-        if "= " not in run("xprop", "-id", wid, "_NET_FRAME_EXTENTS"):
-            continue
-        sizes = [(int(w) * int(h), child) for child, w, h in
-                 re.findall(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+", run("xwininfo", "-children", "-id", wid), re.M)]
-        if sizes:
-            return max(sizes)[1]
+        width = re.search(r"Width: +(\d+)", run("xwininfo", "-id", wid))
+        if width and int(width.group(1)) >= 400 and "= " in run("xprop", "-id", wid, "_NET_FRAME_EXTENTS"):
+            return wid
     return None
 
 
@@ -67,19 +66,24 @@ def main():
     display = Gdk.Display.get_default()
     start = time.monotonic()
     try:
-        wid = None
-        while time.monotonic() - start < LIMIT_S and not (wid and viewable(wid)):
-            wid = view_window()
-        if not (wid and viewable(wid)):
-            sys.exit("FAIL: the app's web view was never mapped")
-
-        window = GdkX11.X11Window.foreign_new_for_display(display, int(wid, 16))
-        frames, light_frames, drawn = 0, [], False
+        # The framework maps passing windows of the app while it builds the window: only the
+        # window that shows the page is judged, from its map on.
+        window, wid, light_frames, frames, drawn = None, None, [], 0, False
         while time.monotonic() - start < LIMIT_S and not drawn:
+            if window is None:
+                wid = app_window()
+                if wid and viewable(wid):
+                    try:
+                        window = GdkX11.X11Window.foreign_new_for_display(display, int(wid))
+                    except TypeError:  # gone already
+                        window = None
+                    frames, light_frames = 0, []
+                continue
             ready = os.path.exists(LOG) and "PAGE  ready" in open(LOG).read()
             _, _, w, h = window.get_geometry()
-            pixbuf = Gdk.pixbuf_get_from_window(window, 0, 0, w, h)
+            pixbuf = Gdk.pixbuf_get_from_window(window, 0, MENU_BAR_H, w, h - MENU_BAR_H) if h > MENU_BAR_H else None
             if pixbuf is None:
+                window = None  # a passing window, gone
                 continue
             frames += 1
             light, ink = shares(pixbuf)
@@ -87,13 +91,13 @@ def main():
                 light_frames.append("%.0f ms: %.0f %% light" % (1000 * (time.monotonic() - start), 100 * light))
             # The front door: its title and button on the page's background.
             drawn = ready and 0 < ink < 0.2
-        print("%d frames of the view read from its map to the page drawn" % frames)
+        print("%d frames of the window %s read from its map to the page drawn" % (frames, wid))
         if not drawn:
             sys.exit("FAIL: the page was never drawn")
         if light_frames:
-            sys.exit("FAIL: the view showed a light frame before the page drew:\n  " + "\n  ".join(light_frames))
+            sys.exit("FAIL: the window showed a light frame before the page drew:\n  " + "\n  ".join(light_frames))
         if frames < 5:
-            sys.exit("FAIL: only %d frames read: the page drew before the view could be watched" % frames)
+            sys.exit("FAIL: only %d frames read: the page drew before the window could be watched" % frames)
         print("PASS")
     finally:
         app.terminate()
