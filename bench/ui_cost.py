@@ -158,16 +158,16 @@ def changed(r, base):
 
 def shade(r):
     px, n, stride, w, h = grab(r)
-    total, white = [0, 0, 0], 0
+    total, light = [0, 0, 0], 0
     for y in range(0, h, 4):
         row = px[y * stride:y * stride + w * n]
         for i in range(0, w * n, 4 * n):
             for c in range(3):
                 total[c] += row[i + c]
-            if row[i] > 235 and row[i + 1] > 235 and row[i + 2] > 235:
-                white += 1
+            if row[i] >= 200 and row[i + 1] >= 200 and row[i + 2] >= 200:
+                light += 1
     samples = ((h + 3) // 4) * ((w + 3) // 4)
-    return [t / samples for t in total], white / samples
+    return [t / samples for t in total], light / samples
 
 
 def xdo(*args):
@@ -270,27 +270,27 @@ def app_places():
     try:
         # From the start to the page drawn: the window's content is read every few milliseconds;
         # drawn is the front door's title on the page's background.
-        white_seen, drawn_at, first_frame = False, None, None
+        light_seen, drawn_at, first_frame = False, None, None
         while time.monotonic() - started < 30 and drawn_at is None:
             ids = [w for w in window_ids("^KELDRA") if "= " in subprocess.run(
                 ["xprop", "-id", w, "_NET_FRAME_EXTENTS"], capture_output=True, text=True).stdout]
             if not ids:
                 time.sleep(0.01)
                 continue
-            gx, gy, gw, gh = geometry(ids[0])
-            try:
-                (r, g, b), white = shade((gx, gy + 40, gw, gh - 40))
+            try:  # the framework maps passing windows while it builds the app's: one may be gone
+                gx, gy, gw, gh = geometry(ids[0])
+                (r, g, b), light = shade((gx, gy + 40, gw, gh - 40))
             except Exception:
                 continue
             first_frame = first_frame or time.monotonic() - started
-            if white > 0.3:
-                white_seen = True
+            if light > 0.2:
+                light_seen = True
             if "PAGE  ready" in log() and max(r, g, b) < 60 and ink((gx + gw // 2 - 150, gy + 40, 300, gh // 3), 200) > 200:
                 drawn_at = time.monotonic() - started
         rows.append(("app start to the page drawn", "%.2f s (window at %.2f s)%s" % (
-            drawn_at or float("nan"), first_frame or float("nan"), ", WHITE seen" if white_seen else ", no white"),
-            "2 s, no white", bool(drawn_at and drawn_at <= 2.0 and not white_seen)))
-        note("page drawn at %s s, white %s" % (drawn_at, white_seen))
+            drawn_at or float("nan"), first_frame or float("nan"), ", LIGHT frame seen" if light_seen else ", no light frame"),
+            "2 s, no white", bool(drawn_at and drawn_at <= 2.0 and not light_seen)))
+        note("page drawn at %s s, light frame %s" % (drawn_at, light_seen))
 
         web = web_process(app.pid)
         view = app_view()
