@@ -22,6 +22,7 @@ SOURCE = os.path.dirname(HERE)
 os.environ["KELDRA_BUILD_DIR"] = BUILD
 sys.path.insert(0, os.path.join(SOURCE, "tests", "page"))
 from pagerunner import XInput  # noqa: E402  (also sets up Gdk)
+from ui_stamps import page_stamps  # noqa: E402
 from gi.repository import Gdk  # noqa: E402
 
 APP = os.path.join(BUILD, "KELDRA_artefacts", "Release", "Standalone", "KELDRA")
@@ -413,6 +414,10 @@ def main():
         app_places()
     except Exception as e:  # a place that cannot be reached is reported, the rest still run
         rows.append(("app", "FAILED: %s" % e, "", False))
+    try:
+        page_stamps(rows, note)
+    except Exception as e:
+        rows.append(("page's own stamps", "FAILED: %s" % e, "", False))
     for place, process in (("plug-in editor, idle, no audio", False), ("plug-in editor, host processing", True)):
         try:
             editor_place(place, process, "5 %" if not process else "20 %")
