@@ -98,7 +98,8 @@ def page_stamps(rows, note):
         if not frames:
             rows.append(("%s, page's own stamps" % what, "never", "%d ms" % target, False))
             continue
-        rows.append(("%s to its frame, page's own stamps" % what, "%s (painted: %s)" % (spread(frames), spread(painted)),
-                     "%d ms" % target, max(painted) <= target))
+        # The frame is the measure; the task after it also waits for whatever else was queued.
+        rows.append(("%s to its frame, page's own stamps" % what, "%s (task after it: %s)" % (spread(frames), spread(painted)),
+                     "%d ms" % target, max(frames) <= target))
         note("%s stamps: %s" % (what, json.dumps([[round(a), round(b)] for _, a, b in got])))
     r.window.destroy()
