@@ -22,6 +22,7 @@ SOURCE = os.path.dirname(HERE)
 os.environ["KELDRA_BUILD_DIR"] = BUILD
 sys.path.insert(0, os.path.join(SOURCE, "tests", "page"))
 from pagerunner import XInput  # noqa: E402  (also sets up Gdk)
+from ui_stamps import page_stamps  # noqa: E402
 from gi.repository import Gdk  # noqa: E402
 
 APP = os.path.join(BUILD, "KELDRA_artefacts", "Release", "Standalone", "KELDRA")
@@ -158,16 +159,16 @@ def changed(r, base):
 
 def shade(r):
     px, n, stride, w, h = grab(r)
-    total, white = [0, 0, 0], 0
+    total, light = [0, 0, 0], 0
     for y in range(0, h, 4):
         row = px[y * stride:y * stride + w * n]
         for i in range(0, w * n, 4 * n):
             for c in range(3):
                 total[c] += row[i + c]
-            if row[i] > 235 and row[i + 1] > 235 and row[i + 2] > 235:
-                white += 1
+            if row[i] >= 200 and row[i + 1] >= 200 and row[i + 2] >= 200:
+                light += 1
     samples = ((h + 3) // 4) * ((w + 3) // 4)
-    return [t / samples for t in total], white / samples
+    return [t / samples for t in total], light / samples
 
 
 def xdo(*args):
@@ -270,27 +271,27 @@ def app_places():
     try:
         # From the start to the page drawn: the window's content is read every few milliseconds;
         # drawn is the front door's title on the page's background.
-        white_seen, drawn_at, first_frame = False, None, None
+        light_seen, drawn_at, first_frame = False, None, None
         while time.monotonic() - started < 30 and drawn_at is None:
             ids = [w for w in window_ids("^KELDRA") if "= " in subprocess.run(
                 ["xprop", "-id", w, "_NET_FRAME_EXTENTS"], capture_output=True, text=True).stdout]
             if not ids:
                 time.sleep(0.01)
                 continue
-            gx, gy, gw, gh = geometry(ids[0])
-            try:
-                (r, g, b), white = shade((gx, gy + 40, gw, gh - 40))
+            try:  # the framework maps passing windows while it builds the app's: one may be gone
+                gx, gy, gw, gh = geometry(ids[0])
+                (r, g, b), light = shade((gx, gy + 40, gw, gh - 40))
             except Exception:
                 continue
             first_frame = first_frame or time.monotonic() - started
-            if white > 0.3:
-                white_seen = True
+            if light > 0.2:
+                light_seen = True
             if "PAGE  ready" in log() and max(r, g, b) < 60 and ink((gx + gw // 2 - 150, gy + 40, 300, gh // 3), 200) > 200:
                 drawn_at = time.monotonic() - started
         rows.append(("app start to the page drawn", "%.2f s (window at %.2f s)%s" % (
-            drawn_at or float("nan"), first_frame or float("nan"), ", WHITE seen" if white_seen else ", no white"),
-            "2 s, no white", bool(drawn_at and drawn_at <= 2.0 and not white_seen)))
-        note("page drawn at %s s, white %s" % (drawn_at, white_seen))
+            drawn_at or float("nan"), first_frame or float("nan"), ", LIGHT frame seen" if light_seen else ", no light frame"),
+            "2 s, no white", bool(drawn_at and drawn_at <= 2.0 and not light_seen)))
+        note("page drawn at %s s, light frame %s" % (drawn_at, light_seen))
 
         web = web_process(app.pid)
         view = app_view()
@@ -413,6 +414,10 @@ def main():
         app_places()
     except Exception as e:  # a place that cannot be reached is reported, the rest still run
         rows.append(("app", "FAILED: %s" % e, "", False))
+    try:
+        page_stamps(rows, note)
+    except Exception as e:
+        rows.append(("page's own stamps", "FAILED: %s" % e, "", False))
     for place, process in (("plug-in editor, idle, no audio", False), ("plug-in editor, host processing", True)):
         try:
             editor_place(place, process, "5 %" if not process else "20 %")

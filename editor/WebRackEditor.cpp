@@ -4,6 +4,7 @@
 #include "common/Log.h"
 #include "common/UserFolders.h"
 #include "editor/bridge/MeterPayload.h"
+#include "editor/bridge/PageBackground.h"
 #include "editor/bridge/PageResources.h"
 #include "editor/bridge/RigPayloads.h"
 #include "editor/bridge/UiShiftLine.h"
@@ -146,6 +147,7 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
 
     if (auto* view = transport->view())
         addAndMakeVisible (view);
+    setOpaque (true);
 
     setConstrainer (&rackConstrainer);
     setResizable (true, true);
@@ -231,6 +233,9 @@ void WebRackEditor::loadPageOnceShowing()
             safe->transport->loadPage();
     });
 }
+
+// Shows until the view's window is mapped over it.
+void WebRackEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (kd::pageBackgroundArgb)); }
 
 void WebRackEditor::resized()
 {

@@ -45,6 +45,7 @@ public:
 
     void parentHierarchyChanged() override;
     void visibilityChanged() override;
+    void paint (juce::Graphics& g) override;
     void resized() override;
     int getControlParameterIndex (juce::Component&) override;
 

@@ -1,13 +1,19 @@
 #include "AppWindow.h"
 
 #include "editor/WebRackEditor.h"
+#include "editor/bridge/PageBackground.h"
 #include "editor/window/CloseGuard.h"
+#include "editor/window/FirstFrames.h"
 
 AppWindow::AppWindow (const juce::String& title, std::unique_ptr<juce::StandalonePluginHolder> holder)
-    : StandaloneFilterWindow (title,
-                              juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                              std::move (holder))
+    : StandaloneFilterWindow (title, juce::Colour (kd::pageBackgroundArgb), std::move (holder))
 {
+    // On Linux the framework maps the window each time it re-creates it, shown or not, where and
+    // as large as it is at that moment: the wrapper left it mapped at 128 px in the middle of the
+    // screen, and the native title bar would map it once more. Off the screen while it is set
+    // up, and back unmapped: it appears once, when shown, where it belongs.
+    removeFromDesktop();
+
     // The wrapper's options (device dialog, state files, reset) are not part of this app: the
     // device choices live in the settings window.
     for (auto* child : getChildren())
@@ -23,6 +29,11 @@ AppWindow::AppWindow (const juce::String& title, std::unique_ptr<juce::Standalon
     // worked out for the wrong size too; both are done again here.
     giveEditorItsSize();
     placeOnScreen();
+
+    addToDesktop();
+    // Mapped, the window shows the page colour until its first paint, not the window manager's.
+    if (auto* peer = getPeer())
+        kd::fillBeforePaint (*peer, juce::Colour (kd::pageBackgroundArgb));
 }
 
 void AppWindow::closeButtonPressed()

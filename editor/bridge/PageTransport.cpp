@@ -1,16 +1,54 @@
 #include "PageTransport.h"
 
+#include "editor/bridge/PageBackground.h"
+#include "editor/bridge/WebHelperLook.h"
+
 namespace kd
 {
 namespace
 {
+    // The view's helper process runs our binary or library but none of our code: this is its
+    // one start, as the binary or library loads.
+    [[maybe_unused]] const struct HelperLookAtLoad
+    {
+        HelperLookAtLoad() { lookLikeThePageInWebHelper(); }
+    } helperLookAtLoad;
+
+    // The framework's view paints itself white on Linux, which shows wherever its embedded
+    // window does not cover it yet: before the helper's window is mapped, and on each side a
+    // resize uncovers before the helper follows.
+    class PageColouredView final : public juce::WebBrowserComponent
+    {
+    public:
+        using WebBrowserComponent::WebBrowserComponent;
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (pageBackgroundArgb)); }
+    };
+
+    // Where the view goes: the page colour until the view is made, and the view at its size.
+    class ViewPlace final : public juce::Component
+    {
+    public:
+        ViewPlace() { setOpaque (true); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (pageBackgroundArgb)); }
+        void resized() override
+        {
+            for (auto* child : getChildren())
+                child->setBounds (getLocalBounds());
+        }
+    };
+
     class WebViewTransport final : public PageTransport, private juce::Timer
     {
     public:
-        explicit WebViewTransport (const juce::WebBrowserComponent::Options& options) : web (options)
+        // Making the view waits for the web helper to start, about a quarter of a second. A host
+        // shows a plug-in's editor once it is built, so in the plug-in the wait is spent here. The
+        // app's window is mapped while its editor is built (the framework maps it, shown or not,
+        // where and as large as it is at that moment), so the app makes the view at the first load,
+        // with the window already in its place in the page colour.
+        explicit WebViewTransport (const juce::WebBrowserComponent::Options& optionsToUse) : options (optionsToUse)
         {
-            // Keeps the focus move below inside the view.
-            web.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+            if (! juce::JUCEApplicationBase::isStandaloneApp())
+                makeView();
         }
 
         // The view asks its web helper to quit before it lets go of the helper's embedded window,
@@ -20,21 +58,28 @@ namespace
         ~WebViewTransport() override
         {
            #if JUCE_LINUX
-            for (auto* child : web.getChildren())
-                if (auto* embedded = dynamic_cast<juce::XEmbedComponent*> (child))
-                    embedded->removeClient();
+            if (web != nullptr)
+                for (auto* child : web->getChildren())
+                    if (auto* embedded = dynamic_cast<juce::XEmbedComponent*> (child))
+                        embedded->removeClient();
            #endif
         }
 
         void emit (const juce::String& name, const juce::var& payload) override
         {
-            if (web.isVisible())
-                web.evaluateJavascript (pageEventScript (name, payload));
+            if (isVisible())
+                web->evaluateJavascript (pageEventScript (name, payload));
         }
 
-        bool isVisible() const override { return web.isVisible(); }
-        juce::Component* view() override { return &web; }
-        void loadPage() override { web.goToURL (juce::WebBrowserComponent::getResourceProviderRoot()); }
+        bool isVisible() const override { return web != nullptr && web->isVisible(); }
+        juce::Component* view() override { return &place; }
+
+        void loadPage() override
+        {
+            if (web == nullptr)
+                makeView();
+            web->goToURL (juce::WebBrowserComponent::getResourceProviderRoot());
+        }
 
         // Checked now and every 100 ms: the framework hands the focus back to the view by itself
         // only part of the time (a dialog that closes before its modal state has ended leaves it
@@ -46,6 +91,15 @@ namespace
         }
 
     private:
+        void makeView()
+        {
+            web = std::make_unique<PageColouredView> (options);
+            // Keeps the focus move below inside the view.
+            web->setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+            place.addAndMakeVisible (*web);
+            place.resized();
+        }
+
         void timerCallback() override { keepPageFocused(); }
 
         // When our window is the active one and nothing else in it holds the keyboard. A window
@@ -54,20 +108,22 @@ namespace
         void keepPageFocused()
         {
             const auto* focused = juce::Component::getCurrentlyFocusedComponent();
-            if (focused != nullptr && focused != web.getTopLevelComponent())
+            if (web == nullptr || (focused != nullptr && focused != web->getTopLevelComponent()))
                 return;
-            const auto* peer = web.getPeer();
-            if (peer == nullptr || ! peer->isFocused() || web.isCurrentlyBlockedByAnotherModalComponent())
+            const auto* peer = web->getPeer();
+            if (peer == nullptr || ! peer->isFocused() || web->isCurrentlyBlockedByAnotherModalComponent())
                 return;
             // The view's one focusable child is the embedded window of WebKit's helper. It is
             // reached as a tab press reaches it, so the helper focuses its web view too, not only
             // its own window; while it holds the focus, our window hands X focus on to it.
-            for (auto* child : web.getChildren())
+            for (auto* child : web->getChildren())
                 if (child->getWantsKeyboardFocus() && child->isShowing())
                     child->moveKeyboardFocusToSibling (true);
         }
 
-        juce::WebBrowserComponent web;
+        juce::WebBrowserComponent::Options options;
+        ViewPlace place;
+        std::unique_ptr<PageColouredView> web;
     };
 } // namespace
 

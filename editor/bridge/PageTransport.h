@@ -21,7 +21,7 @@ public:
     // The component that shows the page, or none.
     virtual juce::Component* view() { return nullptr; }
 
-    // Asks the view for the page at the resource root.
+    // Asks the view for the page at the resource root; in the app the view is made at the first.
     virtual void loadPage() {}
 
     // From now on gives the page the keyboard focus whenever its window is the active one, so

@@ -28,6 +28,9 @@ KD.on("kdWave", (p) => {
 // What the last drawing showed: a redraw that would draw the same is skipped, so a stopped deck's
 // meter pushes leave the canvas alone; one where only the playhead moved redraws the few columns
 // between its old and new place, so a playing deck does not repaint the whole strip each push.
+// Such a redraw draws nothing outside those columns, even under the clip: WebKit repaints what
+// each drawing call covers, not the clip, and strokes across the strip made a playing rack
+// repaint far more than the strip.
 let drawn = null;
 KD.stripRedraw = () => {
   if (getComputedStyle(bar).display === "none") return;
@@ -75,15 +78,18 @@ const draw = (W, H, n, bw, px, from, to) => {
     ctx.fillStyle = C.head;
     ctx.fillRect(Math.min(W - 1, Math.floor(px)), 0, 1, H);
   }
-  ctx.fillStyle = C.lid;
-  ctx.fillRect(ax, 0, bx - ax, 1);
-  ctx.fillRect(ax, H - 1, bx - ax, 1);
-  ctx.fillStyle = C.handle;
-  ctx.fillRect(ax, 0, HANDLE_W, H);
-  ctx.fillRect(bx - HANDLE_W, 0, HANDLE_W, H);
-  ctx.fillStyle = C.grip;
-  for (const left of [ax + 1, bx - HANDLE_W + 2]) {
-    for (const dy of [-4, 0, 4]) ctx.fillRect(left, Math.round(mid + dy - 1), 2, 2);
+  const lidA = Math.max(ax, from), lidB = Math.min(bx, to);
+  if (lidB > lidA) {
+    ctx.fillStyle = C.lid;
+    ctx.fillRect(lidA, 0, lidB - lidA, 1);
+    ctx.fillRect(lidA, H - 1, lidB - lidA, 1);
+  }
+  for (const [left, grip] of [[ax, ax + 1], [bx - HANDLE_W, bx - HANDLE_W + 2]]) {
+    if (left + HANDLE_W < from || left > to) continue;
+    ctx.fillStyle = C.handle;
+    ctx.fillRect(left, 0, HANDLE_W, H);
+    ctx.fillStyle = C.grip;
+    for (const dy of [-4, 0, 4]) ctx.fillRect(grip, Math.round(mid + dy - 1), 2, 2);
   }
 };
 

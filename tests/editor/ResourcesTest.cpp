@@ -1,5 +1,6 @@
 #include "BinaryData.h"
 #include "common/Version.h"
+#include "editor/bridge/PageBackground.h"
 #include "editor/bridge/PageResources.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,18 @@ TEST (PageResources, ThePageStartsWithTheUtf8Mark)
     EXPECT_EQ (page->data[2], std::byte { 0xBF });
     const juce::String text (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (page->data.data()) + 3), 40);
     EXPECT_TRUE (text.startsWith ("<!doctype html>")) << text;
+}
+
+// What shows under the page until it has drawn (the editor, the app's window, the web view) is
+// the page's own background, or the window flashes another colour as the page comes up.
+TEST (PageResources, TheColourBeforeThePageIsThePagesBackground)
+{
+    const auto page = kd::pageResource ("/");
+    ASSERT_TRUE (page.has_value());
+    const juce::String text (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (page->data.data())), page->data.size());
+    const auto declared = text.fromFirstOccurrenceOf ("--page-bg:", false, false).upToFirstOccurrenceOf (";", false, false).trim();
+    ASSERT_TRUE (declared.startsWith ("#") && declared.length() == 7) << declared;
+    EXPECT_EQ (juce::Colour (kd::pageBackgroundArgb), juce::Colour::fromString ("ff" + declared.substring (1)));
 }
 
 // The manual is opened outside the app, so the build writes its version into it.

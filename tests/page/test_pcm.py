@@ -160,8 +160,9 @@ class RateLamp(PageCase):
         self.r.tick(20)
         self.assertTrue(self.r.js("document.getElementById('stack').classList.contains('byp')"))
         self.assertEqual(self.r.js(self.LAMP), "env")
-        shown = self.r.js("getComputedStyle(document.getElementById('rateLed')).boxShadow")
-        self.assertEqual(shown, "none")
+        # Neither lit face (the red one before, the green one after) shows in bypass.
+        shown = self.r.js("['::before', '::after'].map((p) => getComputedStyle(document.getElementById('rateLed'), p).visibility)")
+        self.assertEqual(shown, ["hidden", "hidden"])
 
 
 if __name__ == "__main__":

@@ -170,22 +170,29 @@ class Redraws(StripCase):
         self.assertEqual(self.r.js("window.__kdClears"), 1)
 
     def test_a_moving_playhead_redraws_its_own_columns_alone_and_the_same_picture(self):
-        self.r.run("window.__kdClearW = []; const c = CanvasRenderingContext2D.prototype.clearRect;"
-                   " CanvasRenderingContext2D.prototype.clearRect = function (x, y, w, h) {"
-                   " window.__kdClearW.push(w); return c.apply(this, arguments); };")
+        # Every clear and fill of a step stays in its band: WebKit repaints the bounds of what was
+        # drawn, not of the clip, so one stroke across the strip repaints the whole strip.
+        self.r.run("window.__kdDrawW = []; const proto = CanvasRenderingContext2D.prototype;"
+                   " for (const name of ['clearRect', 'fillRect']) { const f = proto[name];"
+                   " proto[name] = function (x, y, w, h) { window.__kdDrawW.push([name, w]);"
+                   " return f.apply(this, arguments); }; }")
         picture = "Array.from(wave.getContext('2d').getImageData(0, 0, wave.width, wave.height).data).join()"
-        for pos in (5.1, 5.2, 5.3, 5.4):
-            self.r.emit("kdMeters", {"pos": pos, "playing": True})
         width = self.r.js("wave.width")
-        cleared = self.r.js("window.__kdClearW")
-        self.assertEqual(len(cleared), 4)
-        for w in cleared:
-            self.assertLess(w, width / 10, "a playhead step cleared %s of %s columns" % (w, width))
-        stepped = self.r.js(picture)
-        self.r.emit("kdWave", {"json": json.dumps([-0.9, 0.9] * 100)})
-        self.assertEqual(self.r.js("window.__kdClearW.pop()"), width)
-        self.assertTrue(self.r.js(picture) == stepped, "the stepped picture differs from a whole redraw")
-
+        # across the window's middle, then onto handle B and past it
+        for steps in ((5.1, 5.2, 5.3, 5.4), (7.96, 7.98, 8.0, 8.02)):
+            with self.subTest(steps=steps):
+                self.r.emit("kdMeters", {"pos": steps[0] - 0.1, "playing": True})
+                self.r.run("window.__kdDrawW = []")
+                for pos in steps:
+                    self.r.emit("kdMeters", {"pos": pos, "playing": True})
+                drawn = self.r.js("window.__kdDrawW")
+                self.assertEqual(len([n for n, _w in drawn if n == "clearRect"]), len(steps))
+                for name, w in drawn:
+                    self.assertLess(w, width / 10, "a playhead step's %s spans %s of %s columns" % (name, w, width))
+                stepped = self.r.js(picture)
+                self.r.emit("kdWave", {"json": json.dumps([-0.9, 0.9] * 100)})
+                self.assertEqual(self.r.js("window.__kdDrawW.filter(d => d[0] === 'clearRect').pop()[1]"), width)
+                self.assertTrue(self.r.js(picture) == stepped, "the stepped picture differs from a whole redraw")
 
 if __name__ == "__main__":
     main()
