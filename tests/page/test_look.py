@@ -46,5 +46,41 @@ class States(PageCase):
         print("screenshot:", self.r.snapshot("rack-bypass.png"))
 
 
+# What WebKit repaints wholesale inside the scaled rack when it changes on one control.
+WIDE = "['boxShadow', 'outlineStyle', 'outlineWidth', 'filter', 'transform'].map((k) => getComputedStyle(%s)[k]).join(' | ')"
+
+
+class StateLooks(PageCase):
+    def looks(self, selector):
+        return self.r.js(WIDE % ("document.querySelector(%r)" % selector))
+
+    def test_lit_armed_and_blinking_controls_change_their_colours_only(self):
+        self.init(power=1, lfoRate=0.1)
+        cases = [(".strip [data-ips='30']", "is-on"), (".strip .lampled", "lit"), ("#learnBtn", "armed"),
+                 ("#rateLed", "on"), ("#rateLed", "env")]
+        for selector, state in cases:
+            with self.subTest(control=selector, state=state):
+                toggle = "document.querySelector(%r).classList.toggle(%r, %%s)" % (selector, state)
+                self.r.run(toggle % "false")
+                off = self.looks(selector)
+                self.r.run(toggle % "true")
+                self.assertEqual(self.looks(selector), off)
+
+    def test_a_pressed_button_changes_its_colours_only(self):
+        for selector in (".strip [data-ips='30']", "#learnBtn", ".strip .rb[data-role='ready']"):
+            with self.subTest(control=selector):
+                x, y = self.r.center(selector)
+                zoom = 1.86 if selector == "#learnBtn" else 1  # WebKit divides rectangles by the row's zoom
+                self.r.x_move(x * zoom, y * zoom)
+                up = self.looks(selector)
+                self.r.x_button("left", True)
+                down = self.looks(selector)
+                self.r.x_button("left", False)
+                # The remote panel's buttons sink by a transform on a layer of their own.
+                if selector.endswith("'ready']"):
+                    down = down.replace("matrix(1, 0, 0, 1, 0, 1)", "none")
+                self.assertEqual(down, up)
+
+
 if __name__ == "__main__":
     main()
