@@ -56,30 +56,34 @@ class StateLooks(PageCase):
 
     def test_lit_armed_and_blinking_controls_change_their_colours_only(self):
         self.init(power=1, lfoRate=0.1)
-        cases = [(".strip [data-ips='30']", "is-on"), (".strip .lampled", "lit"), ("#learnBtn", "armed"),
-                 ("#rateLed", "on"), ("#rateLed", "env")]
-        for selector, state in cases:
-            with self.subTest(control=selector, state=state):
+        # (control, state, in bypass): bypass dims the lit faces, and the RATE lamp blinks on in it.
+        cases = [(".strip [data-ips='30']", "is-on", False), (".strip .lampled", "lit", False),
+                 ("#learnBtn", "armed", False), ("#rateLed", "on", False), ("#rateLed", "env", False),
+                 (".strip [data-ips='30']", "is-on", True), (".strip .lampled", "lit", True), ("#rateLed", "on", True)]
+        for selector, state, bypass in cases:
+            with self.subTest(control=selector, state=state, bypass=bypass):
+                self.r.run("document.getElementById('stack').classList.toggle('byp', %s)" % str(bypass).lower())
                 toggle = "document.querySelector(%r).classList.toggle(%r, %%s)" % (selector, state)
                 self.r.run(toggle % "false")
                 off = self.looks(selector)
                 self.r.run(toggle % "true")
                 self.assertEqual(self.looks(selector), off)
+                self.r.run(toggle % "false")
 
     def test_a_pressed_button_changes_its_colours_only(self):
-        for selector in (".strip [data-ips='30']", "#learnBtn", ".strip .rb[data-role='ready']"):
+        # (control, the zoom WebKit divides its rectangle by, the transform it sinks by on a layer
+        # of its own)
+        cases = [(".strip [data-ips='30']", 1, None), ("#learnBtn", 1.86, None),
+                 (".strip .rb[data-role='ready']", 1, "matrix(1, 0, 0, 1, 0, 1)")]
+        for selector, zoom, sink in cases:
             with self.subTest(control=selector):
                 x, y = self.r.center(selector)
-                zoom = 1.86 if selector == "#learnBtn" else 1  # WebKit divides rectangles by the row's zoom
                 self.r.x_move(x * zoom, y * zoom)
                 up = self.looks(selector)
                 self.r.x_button("left", True)
                 down = self.looks(selector)
                 self.r.x_button("left", False)
-                # The remote panel's buttons sink by a transform on a layer of their own.
-                if selector.endswith("'ready']"):
-                    down = down.replace("matrix(1, 0, 0, 1, 0, 1)", "none")
-                self.assertEqual(down, up)
+                self.assertEqual(down.replace(sink, "none") if sink else down, up)
 
 
 if __name__ == "__main__":
