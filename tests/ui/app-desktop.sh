@@ -4,7 +4,8 @@
 # - a menu of the bar closes on Escape, and on a press in the page, which then reaches no control
 #   (TAPE SPEED 30 leaves the session unchanged); the next click on a menu title opens it at once;
 # - Ctrl+Q runs the close guard from the page and from a text field being edited: with unsaved
-#   changes the prompt opens (and Cancel keeps the app), with none the app quits.
+#   changes the prompt opens (and Cancel keeps the app), with none the app quits;
+# - the window manager's close with a menu open closes the menu and runs the same guard.
 # The session's changed mark in the window's name tells whether a press reached the rack; an open
 # menu or box is a window of its own. Run it under with-display.sh. A third argument names a
 # folder for screenshots of each step.
@@ -50,6 +51,8 @@ others() {
 }
 none_other() { [ -z "$(others)" ]; }
 some_other() { [ -n "$(others)" ]; }
+# The framework names a menu's window "menu".
+menu_open() { xdotool search --onlyvisible --name '^menu$' 2>/dev/null | grep -q .; }
 named() { xdotool search --name "$1" 2>/dev/null | grep -q .; }
 clean() { named '^KELDRA$' && ! named '^KELDRA •$'; }
 dirty() { named '^KELDRA •$'; }
@@ -88,6 +91,15 @@ click_view 10 10
 xdotool key ctrl+q
 quit_gone "Ctrl+Q with nothing unsaved did not quit the app"
 echo "clean quit on Ctrl+Q"
+
+# --- The window manager's close while a menu is open: the menu closes, and with nothing unsaved
+# the app quits.
+start
+menu_title
+until_true 50 menu_open || fail "a click on the KELDRA title opened no menu"
+wmctrl -i -c "$top" || fail "wmctrl could not close the window"
+quit_gone "the window manager's close with a menu open did not quit the app"
+echo "clean quit on the window manager's close with a menu open"
 
 # --- A new session, unchanged.
 start
@@ -143,6 +155,19 @@ xdotool key Escape
 until_true 50 none_other || fail "the prompt stayed open on Escape"
 kill -0 "$pid" || fail "the app quit on the prompt's Cancel"
 echo "Ctrl+Q with unsaved changes asked first, from the page and from a field"
+
+# The window manager's close while a menu is open, with unsaved changes: the menu closes and the
+# prompt opens; its Cancel keeps the app.
+menu_title
+until_true 50 menu_open || fail "a click on the KELDRA title opened no menu"
+wmctrl -i -c "$top" || fail "wmctrl could not close the window"
+until_true 50 eval '! menu_open && some_other' || fail "the window manager's close with a menu open opened no prompt"
+shot 6-prompt-from-close-over-menu
+kill -0 "$pid" || fail "the app quit with unsaved changes"
+xdotool key Escape
+until_true 50 none_other || fail "the prompt stayed open on Escape"
+kill -0 "$pid" || fail "the app quit on the prompt's Cancel"
+echo "the window manager's close with a menu open closed the menu and asked first"
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null
 pid=""
