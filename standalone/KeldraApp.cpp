@@ -1,4 +1,5 @@
 #include "AppWindow.h"
+#include "CloseThroughMenus.h"
 
 #include "common/SettingsFileSave.h"
 #include "editor/window/CloseGuard.h"
@@ -29,6 +30,7 @@ public:
             return;
         }
         window = std::make_unique<AppWindow> (getApplicationName(), createHolder());
+        kd::hearCloseThroughMenus (*window);
         window->setVisible (true);
     }
 

@@ -1,5 +1,6 @@
 #include "KeyMapEvents.h"
 
+#include "KDMenuBar.h"
 #include "KeyNames.h"
 #include "common/CheckedWrite.h"
 #include "common/Log.h"
@@ -56,6 +57,8 @@ void KeyMapEvents::pushKeymap()
     auto* o = new juce::DynamicObject();
     o->setProperty ("json", stored);
     o->setProperty ("menu", juce::var (menuRows()));
+    if (commandManager != nullptr)
+        o->setProperty ("quit", KDMenuBar::quitItemId);
     hooks.send ("kdKeymap", juce::var (o));
 }
 

@@ -28,7 +28,8 @@ public:
     // `commands` is null in the plug-in, which has no command manager.
     KeyMapEvents (juce::ApplicationCommandManager* commands, EditorServices& services, Hooks hooks);
 
-    // kdKeymap {json, menu}.
+    // kdKeymap {json, menu}, and in the app quit: the id of the menu bar's Quit item, which the
+    // page sends back for Ctrl+Q.
     void pushKeymap();
 
     void onKeymapGet (const PagePayload&) { pushKeymap(); }

@@ -67,8 +67,7 @@ const copyDefault = () => {
 };
 
 // The key the app keeps for itself: shown, never assignable. It quits from anywhere in the app,
-// through the editor's own Quit item (the id is that item's).
-const QUIT_ID = 0x4B4400FF;
+// through the editor's own Quit item, whose id comes with the menu rows.
 const QUIT = combo("KeyQ", false, true, false, false);
 const SYS = [{ name: "Quit KELDRA", combo: QUIT }];
 const PANEL_DEFAULT = combo("KeyK", false, true, false, true);
@@ -76,9 +75,10 @@ const LAB = combo("KeyD", false, true, false, true);
 const QUICK_KEYS = "Quick Keys";
 
 const K = (KD.keys = {
-  ACTIONS, SYS, QUIT, QUIT_ID, LAB, BARE, QUICK_KEYS, same, pressCombo, comboText, label, menuKeyOk, menuModOk, CODE_FORM,
+  ACTIONS, SYS, QUIT, LAB, BARE, QUICK_KEYS, same, pressCombo, comboText, label, menuKeyOk, menuModOk, CODE_FORM,
   map: copyDefault(),  // transport action id -> combination, in the order the members were made
   menu: [],            // {id, name, menu, combo}
+  quitId: null,        // the editor's Quit item (app only)
   panel: PANEL_DEFAULT,
   reset() { K.map = copyDefault(); },
   json: () => JSON.stringify(K.map),
@@ -129,4 +129,5 @@ K.receive = (p) => {
     K.menu = p.menu.map(readRow).filter((r) => r !== null);
     K.readPanel();
   }
+  if (KD.finite(p.quit)) K.quitId = p.quit;
 };

@@ -147,10 +147,11 @@ window.addEventListener("keydown", (e) => {
 // takes it first, and refuses it). The editor runs the same close guard as the menu item and the
 // window's close button.
 window.addEventListener("keydown", (e) => {
-  if (!KD.standalone || arm || e.defaultPrevented || e.repeat || !K.same(K.pressCombo(e), K.QUIT)) return;
+  if (!KD.standalone || K.quitId === null || arm || e.defaultPrevented || e.repeat) return;
+  if (!K.same(K.pressCombo(e), K.QUIT)) return;
   e.preventDefault();
   e.stopPropagation();
-  KD.emit("kdMenuKey", { id: K.QUIT_ID });
+  KD.emit("kdMenuKey", { id: K.quitId });
 }, true);
 
 const button = (id, fn) => el(id).addEventListener("click", (e) => {

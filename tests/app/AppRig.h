@@ -4,6 +4,7 @@
 
 #include "common/SettingsFileSave.h"
 #include "common/UserFolders.h"
+#include "common/Version.h"
 #include "shell/AppHolder.h"
 #include "shell/AppSettingsFile.h"
 
@@ -22,7 +23,7 @@ inline TempHome& home()
 }
 
 // The app's settings file, where the app puts it.
-inline juce::File settingsFile() { return kd::folders::config().getChildFile ("KELDRA 0.3.82.settings"); }
+inline juce::File settingsFile() { return kd::folders::config().getChildFile (juce::String ("KELDRA ") + kd::kVersionText + ".settings"); }
 
 // A value as the file on disk holds it now.
 inline juce::String onDisk (const juce::String& key)

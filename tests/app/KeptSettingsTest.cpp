@@ -199,5 +199,5 @@ TEST (AppWithoutHolder, DefaultsAndNoWrites)
     kd::app::storeSessionKeeping ({ 300, 5 });
     kd::app::unmuteInput();
     EXPECT_FALSE (approg::settingsFile().exists());
-    EXPECT_FALSE (rig.home.dir().getChildFile (".config/KELDRA 0.3.82.settings").exists());
+    EXPECT_FALSE (rig.home.dir().getChildFile (juce::String (".config/KELDRA ") + kd::kVersionText + ".settings").exists());
 }

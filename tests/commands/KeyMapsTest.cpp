@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "common/UserFolders.h"
 #include "editor/commands/CommandTable.h"
+#include "editor/commands/KDMenuBar.h"
 #include "editor/commands/KeyMapEvents.h"
 #include "editor/commands/KeyNames.h"
 
@@ -108,6 +109,7 @@ TEST (MenuKeys, TheAppSendsOneRowPerCommandWithItsKey)
     ASSERT_EQ (rig.names(), juce::StringArray ({ "kdKeymap" }));
     const auto& payload = rig.sent[0].payload;
     EXPECT_EQ (payload["json"].toString(), "");
+    EXPECT_EQ (payload["quit"], juce::var (KDMenuBar::quitItemId)) << "the page sends it back for Ctrl+Q";
     ASSERT_EQ (payload["menu"].getArray()->size(), 30);
 
     const auto save = rowFor (rig, kd::commands::save);
@@ -163,6 +165,7 @@ TEST (MenuKeys, ThePluginHasNoRowsAndChangesNothing)
     {
         EXPECT_EQ (s.payload["json"].toString(), "");
         EXPECT_EQ (s.payload["menu"].getArray()->size(), 0);
+        EXPECT_FALSE (s.payload.hasProperty ("quit"));
     }
     EXPECT_EQ (rig.editor->commandManagerIfAny(), nullptr);
 }

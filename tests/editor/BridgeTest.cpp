@@ -1,3 +1,4 @@
+#include "common/Version.h"
 #include "editor/window/EditorSettings.h"
 #include "EditorRig.h"
 
@@ -56,7 +57,7 @@ TEST_P (Handshake, SendsTheStateInOrderEveryTimeThePageIsReady)
     const auto& init = rig.sent[0].payload;
     EXPECT_EQ (init.getDynamicObject()->getProperties().size(), rig.processor->getParameters().size() + 2);
     EXPECT_EQ (static_cast<bool> (init["_standalone"]), GetParam() == Deliverable::app);
-    EXPECT_EQ (init["_version"].toString(), "0.3.82");
+    EXPECT_EQ (init["_version"].toString(), juce::String (kd::kVersionText));
     EXPECT_EQ (rig.sent[1].payload["_preset"].toString(), "* Default");
     EXPECT_FALSE (static_cast<bool> (rig.sent[4].payload["undo"]));
     EXPECT_EQ (static_cast<int> (rig.sent[5].payload["pct"]), 100);

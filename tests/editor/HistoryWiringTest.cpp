@@ -1,5 +1,7 @@
 #include "EditorRig.h"
 
+#include "common/Version.h"
+
 using namespace editorrig;
 
 namespace
@@ -25,7 +27,7 @@ TEST (HistoryWiring, CopyPasteUndoAndRedoGoThroughTheServicesAndAnswerThePage)
     Rig rig;
     rig.page ("kdReady");
     rig.page ("kdRigCopy");
-    EXPECT_TRUE (rig.services->clipboard.contains ("<KELDRA-RIG version=\"0.3.82\""));
+    EXPECT_TRUE (rig.services->clipboard.contains ("<KELDRA-RIG version=\"" + juce::String (kd::kVersionText) + "\""));
     const float drive = real (*rig.processor, "drive");
 
     setReal (*rig.processor, "drive", drive + 1.0f);

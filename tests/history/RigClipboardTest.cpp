@@ -23,7 +23,7 @@ protected:
 
 juce::String nested (int depth)
 {
-    std::string text = "<KELDRA-RIG version=\"0.3.82\">";
+    std::string text = "<KELDRA-RIG version=\"" + std::string (kd::kVersionText) + "\">";
     for (int i = 0; i < depth; ++i)
         text += "<a>";
     for (int i = 0; i < depth; ++i)
@@ -106,8 +106,8 @@ TEST_F (RigClipboardTest, RefusedTextsChangeNothing)
     } cases[] = {
         { "an empty clipboard", "" },
         { "not XML", "drive=2" },
-        { "an empty wrapper", "<KELDRA-RIG version=\"0.3.82\"/>" },
-        { "a wrapper around text", "<KELDRA-RIG version=\"0.3.82\">KELDRA</KELDRA-RIG>" },
+        { "an empty wrapper", "<KELDRA-RIG version=\"" + juce::String (kd::kVersionText) + "\"/>" },
+        { "a wrapper around text", "<KELDRA-RIG version=\"" + juce::String (kd::kVersionText) + "\">KELDRA</KELDRA-RIG>" },
         { "a foreign root", "<PRESET><PARAM id=\"drive\" value=\"2\"/></PRESET>" },
         { "a foreign child", "<KELDRA-RIG><PRESET><PARAM id=\"drive\" value=\"2\"/></PRESET></KELDRA-RIG>" },
         { "deep nesting", nested (200000) },

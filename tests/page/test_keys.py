@@ -7,7 +7,7 @@ from pagecase import PageCase, main
 
 SAVE, SAVE_AS, UNDO, MINIMIZE, QUICK, ABOUT, SETTINGS, MANUAL, EXTRA = (
     0x4B440006, 0x4B440007, 0x4B44000B, 0x4B440011, 0x4B440015, 0x4B440001, 0x4B440003, 0x4B440016, 0x4B44001E)
-QUIT = 0x4B4400FF  # the editor's own Quit item
+QUIT = 0x4B4400F0  # the editor's own Quit item, as the editor names it in kdKeymap
 
 
 def combo(code, ctrl=False, alt=False, shift=False, meta=False):
@@ -37,7 +37,7 @@ CTRL, SHIFT, ALT = "Control_L", "Shift_L", "Alt_L"
 class KeysCase(PageCase):
     def app(self, menu=MENU, text="", session=True):
         self.init(_standalone=True)
-        self.r.emit("kdKeymap", {"json": text, "menu": menu})
+        self.r.emit("kdKeymap", {"json": text, "menu": menu, "quit": QUIT})
         if session:
             self.r.emit("kdSession", {"name": "Take 1", "hasFile": True, "file": "drums.wav", "dur": 100.0,
                                       "trimA": 0.0, "trimB": 100.0})
@@ -455,6 +455,16 @@ class Dispatch(KeysCase):
         self.assertTrue(self.synth("KeyQ", key="q", ctrlKey=True), "the press is taken")
         self.assertEqual(self.asks(clear=True), [("kdMenuKey", {"id": QUIT})])
         self.assertEqual(self.menu_keys("q"), [], "Q alone is a letter")
+        # Rows that come later without the id keep it; before the editor has named its Quit item,
+        # Ctrl+Q sends nothing.
+        self.r.emit("kdKeymap", {"json": "", "menu": MENU})
+        self.assertEqual(self.menu_keys("q", CTRL), [QUIT])
+        self.r.load()
+        self.init(_standalone=True)
+        self.r.emit("kdKeymap", {"json": "", "menu": MENU, "quit": str(QUIT)})
+        self.r.x_click(*self.r.center("#kdCap"))
+        self.r.clear_sent()
+        self.assertEqual(self.menu_keys("q", CTRL), [])
 
     def test_the_plug_in_sends_none(self):
         self.r.emit("kdKeymap", {"json": "", "menu": MENU})

@@ -4,10 +4,11 @@
 # - a menu of the bar closes on Escape, and on a press in the page, which then reaches no control
 #   (TAPE SPEED 30 leaves the session unchanged); the next click on a menu title opens it at once;
 # - Ctrl+Q runs the close guard from the page and from a text field being edited: with unsaved
-#   changes the prompt opens (and Cancel keeps the app), with none the app quits.
-# The session's changed mark in the window's name tells whether a press reached the rack; an open
-# menu or box is a window of its own. Run it under with-display.sh. A third argument names a
-# folder for screenshots of each step.
+#   changes the prompt opens (and Cancel keeps the app), with none the app quits;
+# - the window manager's close with a menu open closes the menu and runs the same guard.
+# The session's changed mark in the window's name tells whether a press reached the rack, and the
+# rig that COPY puts on the clipboard what the rack holds; an open menu or box is a window of its
+# own. Run it under with-display.sh. A third argument names a folder for screenshots of each step.
 # Usage: app-desktop.sh APP BUILD_DIR [SHOTS]
 set -uo pipefail
 app="$1" build="$2" shots="${3:-}"
@@ -50,7 +51,18 @@ others() {
 }
 none_other() { [ -z "$(others)" ]; }
 some_other() { [ -n "$(others)" ]; }
+# The framework names a menu's window "menu".
+menu_open() { xdotool search --onlyvisible --name '^menu$' 2>/dev/null | grep -q .; }
 named() { xdotool search --name "$1" 2>/dev/null | grep -q .; }
+# COPY after a press: the page sends the two clicks in order, so the rig it copies is the one the
+# press left. The clipboard holds a mark of ours first, so the copy is seen to land. Writes the
+# rig to the file $1.
+copyRig() {
+  printf 'mark' | xclip -selection clipboard -i
+  click_view "$copy_x" "$copy_y"
+  until_true 50 eval 'xclip -selection clipboard -o 2>/dev/null | grep -q KELDRA-RIG' || fail "COPY put no rig on the clipboard"
+  xclip -selection clipboard -o >"$1"
+}
 clean() { named '^KELDRA$' && ! named '^KELDRA •$'; }
 dirty() { named '^KELDRA •$'; }
 
@@ -89,6 +101,15 @@ xdotool key ctrl+q
 quit_gone "Ctrl+Q with nothing unsaved did not quit the app"
 echo "clean quit on Ctrl+Q"
 
+# --- The window manager's close while a menu is open: the menu closes, and with nothing unsaved
+# the app quits.
+start
+menu_title
+until_true 50 menu_open || fail "a click on the KELDRA title opened no menu"
+wmctrl -i -c "$top" || fail "wmctrl could not close the window"
+quit_gone "the window manager's close with a menu open did not quit the app"
+echo "clean quit on the window manager's close with a menu open"
+
 # --- A new session, unchanged.
 start
 click_view 10 10
@@ -96,8 +117,8 @@ newSessionByKeys
 name="$(basename "$folder")"
 until_true 50 clean || fail "the new session is not clean"
 points="$(WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 /usr/bin/python3 "$here/page-point.py" "$build" "$view_w" "$view_h" \
-  "$name" '.ips[data-ips="30"]' '#presetName' 2>"$TMPDIR/page-point.err")" || fail "the page's controls could not be placed"
-read -r ips_x ips_y field_x field_y <<<"$(echo $points)"
+  "$name" '.ips[data-ips="30"]' '#presetName' '#kdRigCopy' 2>"$TMPDIR/page-point.err")" || fail "the page's controls could not be placed"
+read -r ips_x ips_y field_x field_y copy_x copy_y <<<"$(echo $points)"
 shot 1-session
 
 # Escape closes an open menu while the page holds the keyboard.
@@ -109,11 +130,13 @@ until_true 50 none_other || fail "Escape left the menu open"
 echo "Escape closed the menu"
 
 # A press in the page closes the menu and reaches no control; the next title click opens it.
+copyRig "$TMPDIR/before.rig"
 menu_title
 until_true 50 some_other || fail "a click on the title after Escape opened no menu"
 click_view "$ips_x" "$ips_y"
 until_true 50 none_other || fail "a press in the page left the menu open"
-sleep 0.5 # what the press would have done is done by now
+copyRig "$TMPDIR/after.rig"
+cmp -s "$TMPDIR/before.rig" "$TMPDIR/after.rig" || fail "the press that closed the menu reached TAPE SPEED 30"
 clean || fail "the press that closed the menu reached TAPE SPEED 30"
 shot 3-menu-closed-by-press
 menu_title
@@ -143,6 +166,19 @@ xdotool key Escape
 until_true 50 none_other || fail "the prompt stayed open on Escape"
 kill -0 "$pid" || fail "the app quit on the prompt's Cancel"
 echo "Ctrl+Q with unsaved changes asked first, from the page and from a field"
+
+# The window manager's close while a menu is open, with unsaved changes: the menu closes and the
+# prompt opens; its Cancel keeps the app.
+menu_title
+until_true 50 menu_open || fail "a click on the KELDRA title opened no menu"
+wmctrl -i -c "$top" || fail "wmctrl could not close the window"
+until_true 50 eval '! menu_open && some_other' || fail "the window manager's close with a menu open opened no prompt"
+shot 6-prompt-from-close-over-menu
+kill -0 "$pid" || fail "the app quit with unsaved changes"
+xdotool key Escape
+until_true 50 none_other || fail "the prompt stayed open on Escape"
+kill -0 "$pid" || fail "the app quit on the prompt's Cancel"
+echo "the window manager's close with a menu open closed the menu and asked first"
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null
 pid=""
