@@ -1,6 +1,8 @@
 #include "CheckedWrite.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,12 +15,42 @@ namespace
     const juce::String temporarySuffix = ".kdwrite";
     constexpr size_t copyChunkBytes = 1 << 16;
     constexpr int leftoverAgeMs = 60 * 1000;
+    constexpr size_t maxNameBytes = 255; // the file systems' limit on one name
+    constexpr size_t randomHexBytes = 16;
+    constexpr int placeAttempts = 100;
+
+    // At most maxBytes of the text's UTF-8, never ending inside a character.
+    juce::String leadingBytes (const juce::String& text, size_t maxBytes)
+    {
+        const auto* utf8 = text.toRawUTF8();
+        auto n = std::min (maxBytes, text.getNumBytesAsUTF8());
+        while (n > 0 && (utf8[n] & 0xC0) == 0x80)
+            --n;
+        return juce::String::fromUTF8 (utf8, (int) n);
+    }
 
     juce::String temporaryNameFor (const juce::File& target)
     {
-        // Cut long names down, so the temporary name stays within the system's limit.
-        return "." + target.getFileName().substring (0, 100) + "."
+        // Whatever name the target has, the temporary one stays within the limit.
+        const auto room = maxNameBytes - 2 - randomHexBytes - (size_t) temporarySuffix.length();
+        return "." + leadingBytes (target.getFileName(), room) + "."
              + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + temporarySuffix;
+    }
+
+    // Never replaces what is there: fails with EEXIST when `to` exists.
+    bool moveWithoutReplacing (const juce::File& from, const juce::File& to)
+    {
+        const auto* src = from.getFullPathName().toRawUTF8();
+        const auto* dst = to.getFullPathName().toRawUTF8();
+        if (::renameat2 (AT_FDCWD, src, AT_FDCWD, dst, RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without that flag: a hard link refuses an existing name too.
+        if (::link (src, dst) != 0)
+            return false;
+        ::unlink (src);
+        return true;
     }
 
 } // namespace
@@ -54,10 +86,11 @@ juce::String WriteOutcome::reason() const
         return {};
     switch (error)
     {
+        case 0:
+            return "write failed";
         case ENOSPC:
         case EDQUOT:
         case EFBIG:
-        case 0:
             return "disk full";
         case EACCES:
         case EPERM:
@@ -68,10 +101,12 @@ juce::String WriteOutcome::reason() const
     }
 }
 
-CheckedFile::CheckedFile (const juce::File& targetFile) : target (targetFile)
+CheckedFile::CheckedFile (const juce::File& targetFile, Placement placementToUse)
+    : target (targetFile), placement (placementToUse)
 {
     struct stat old{};
-    const bool replacing = ::lstat (target.getFullPathName().toRawUTF8(), &old) == 0 && S_ISREG (old.st_mode);
+    const bool replacing = placement == Placement::replaceTarget
+                           && ::lstat (target.getFullPathName().toRawUTF8(), &old) == 0 && S_ISREG (old.st_mode);
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
     {
         temporary = target.getSiblingFile (temporaryNameFor (target));
@@ -136,11 +171,10 @@ WriteOutcome CheckedFile::commit()
     if (written.st_size != end)
         return fail (ENOSPC);
     const int descriptor = std::exchange (fd, -1);
-    const auto path = temporary.getFullPathName();
-    if (::close (descriptor) != 0 || ::rename (path.toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (::close (descriptor) != 0 || ! place())
     {
         error = errno;
-        ::unlink (path.toRawUTF8());
+        ::unlink (temporary.getFullPathName().toRawUTF8());
         return failure();
     }
     // The new name itself reaches the disk with the folder.
@@ -150,6 +184,20 @@ WriteOutcome CheckedFile::commit()
         ::close (folder);
     }
     return { true, 0 };
+}
+
+bool CheckedFile::place()
+{
+    if (placement == Placement::replaceTarget)
+        return ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    for (int attempt = 1;; ++attempt)
+    {
+        if (moveWithoutReplacing (temporary, target))
+            return true;
+        if (errno != EEXIST || attempt == placeAttempts)
+            return false;
+        target = target.getNonexistentSibling();
+    }
 }
 
 WriteOutcome writeFileChecked (const juce::File& target, const void* data, size_t bytes)

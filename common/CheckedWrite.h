@@ -6,14 +6,15 @@
 
 namespace kd
 {
-// What a checked write came to. error is the errno of the step that failed (0 on success, and
-// for a size that came out short without an error).
+// What a checked write came to. error is the errno of the step that failed: 0 on success, and for
+// a failure the system did not report (a stream writing through this one refused).
 struct WriteOutcome
 {
     bool ok = false;
     int error = 0;
 
-    // A few words for the log and the page: "disk full", "folder not writable", or the system's.
+    // A few words for the log and the page: "disk full", "folder not writable", "write failed"
+    // without an errno, or the system's.
     juce::String reason() const;
 };
 
@@ -26,7 +27,15 @@ struct WriteOutcome
 class CheckedFile final : public juce::OutputStream
 {
 public:
-    explicit CheckedFile (const juce::File& target);
+    enum class Placement
+    {
+        replaceTarget,
+        // An existing file keeps its name: the new one takes the first free name beside the
+        // target ("name(2).ext", ...), and placedFile() gives it.
+        keepExisting
+    };
+
+    explicit CheckedFile (const juce::File& target, Placement placement = Placement::replaceTarget);
     ~CheckedFile() override;
 
     bool openedOk() const { return fd >= 0; }
@@ -42,10 +51,15 @@ public:
     WriteOutcome commit();
     WriteOutcome failure() const { return { false, error }; }
 
+    // Where commit() put the file: the target, or the free name beside it.
+    const juce::File& placedFile() const { return target; }
+
 private:
     void discard();
+    bool place();
 
     juce::File target, temporary;
+    Placement placement;
     int fd = -1;
     int error = 0;
     juce::int64 position = 0, end = 0;

@@ -10,12 +10,13 @@ namespace
 {
     FileRead::Status statusOf (int error) { return error == ENOENT || error == ENOTDIR ? FileRead::Status::missing : FileRead::Status::unreadable; }
 
-    FileRead readFrom (const juce::File& file, juce::int64 maxBytes, bool tail)
+    FileRead readFrom (const juce::File& file, juce::int64 maxBytes, bool tail, FinalLink link = FinalLink::follow)
     {
         FileRead result;
         const auto path = file.getFullPathName();
+        const bool follow = link == FinalLink::follow;
         struct stat named{};
-        if (path.isEmpty() || ::stat (path.toRawUTF8(), &named) != 0)
+        if (path.isEmpty() || (follow ? ::stat (path.toRawUTF8(), &named) : ::lstat (path.toRawUTF8(), &named)) != 0)
         {
             result.status = path.isEmpty() ? FileRead::Status::missing : statusOf (errno);
             return result;
@@ -32,10 +33,10 @@ namespace
         }
 
         // O_NONBLOCK: a FIFO put in its place since the check above still opens at once.
-        const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
         if (fd < 0)
         {
-            result.status = statusOf (errno);
+            result.status = errno == ELOOP && ! follow ? FileRead::Status::notRegular : statusOf (errno);
             return result;
         }
         struct stat opened{};
@@ -83,5 +84,8 @@ juce::String FileRead::text() const
 
 FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes) { return readFrom (file, maxBytes, false); }
 
-FileRead readRegularFileTail (const juce::File& file, juce::int64 maxBytes) { return readFrom (file, maxBytes, true); }
+FileRead readRegularFileTail (const juce::File& file, juce::int64 maxBytes, FinalLink link)
+{
+    return readFrom (file, maxBytes, true, link);
+}
 } // namespace kd

@@ -34,6 +34,14 @@ struct FileRead
 // The whole file when it holds at most maxBytes.
 FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes);
 
+// Whether a link at the file's own name is followed. A file that is never written through a link
+// (the log) is not read through one either: one planted there reads as no regular file.
+enum class FinalLink
+{
+    follow,
+    refuse
+};
+
 // At most the last maxBytes of the file, whatever its size.
-FileRead readRegularFileTail (const juce::File& file, juce::int64 maxBytes);
+FileRead readRegularFileTail (const juce::File& file, juce::int64 maxBytes, FinalLink link = FinalLink::follow);
 } // namespace kd

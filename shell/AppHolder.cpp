@@ -22,10 +22,10 @@ juce::PropertySet* settings()
     return holder != nullptr ? holder->settings.get() : nullptr;
 }
 
-void saveSettingsIfNeeded()
+void saveSettingsIfNeeded (const juce::String& what)
 {
     if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings()))
-        saveSettingsFile (*file);
+        saveSettingsFile (*file, "app settings " + what);
 }
 
 void unmuteInput()

@@ -16,8 +16,9 @@ void saveProcessorState();
 // The wrapper's settings file, or null without a holder or without settings.
 juce::PropertySet* settings();
 
-// Writes the wrapper's settings file when a key changed since it was last written.
-void saveSettingsIfNeeded();
+// Writes the wrapper's settings file when a key changed since it was last written; a failure is
+// logged as losing `what` (the keys just set).
+void saveSettingsIfNeeded (const juce::String& what);
 
 // Lets the processor hear the audio device's input (the wrapper mutes it by default).
 void unmuteInput();

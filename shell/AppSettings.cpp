@@ -24,7 +24,7 @@ namespace
         if (auto* s = settings())
         {
             s->setValue (key, value);
-            saveSettingsIfNeeded();
+            saveSettingsIfNeeded (key);
         }
     }
 } // namespace
@@ -46,7 +46,7 @@ void storeSessionKeeping (SessionKeeping values)
     {
         s->setValue (autosaveKey, values.autosaveSec);
         s->setValue (backupKey, values.backupKeep);
-        saveSettingsIfNeeded();
+        saveSettingsIfNeeded (juce::String (autosaveKey) + ", " + backupKey);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "AppSettingsFile.h"
 
-#include "common/Log.h"
 #include "common/SettingsFile.h"
 #include "common/UserFolders.h"
 #include "common/Version.h"
@@ -9,8 +8,7 @@ namespace kd::app
 {
 namespace
 {
-    constexpr juce::int64 maxBytes = 4 * 1024 * 1024;
-    constexpr int maxDepth = 8;
+    const settingsfile::Kind kind { "app settings", 4 * 1024 * 1024 };
 } // namespace
 
 juce::PropertiesFile::Options settingsOptions()
@@ -28,13 +26,7 @@ juce::PropertiesFile::Options settingsOptions()
 
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::PropertiesFile::Options& options)
 {
-    const auto file = options.getDefaultFile();
-    if (! settingsfile::isAcceptable (file, maxBytes, maxDepth))
-        settingsfile::setAside (file, "app settings");
-
-    auto settings = std::make_unique<juce::PropertiesFile> (options);
-    if (const auto dropped = settingsfile::dropRefusedValues (*settings, maxDepth); ! dropped.isEmpty())
-        Log::get().write ("EVENT  app settings refused the values " + dropped.joinIntoString (", ") + " - defaults in use");
-    return settings;
+    // The wrapper writes its keys as it runs: a refused file is set aside at once.
+    return settingsfile::open (options.getDefaultFile(), options, kind, settingsfile::Access::write);
 }
 } // namespace kd::app

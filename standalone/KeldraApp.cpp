@@ -45,7 +45,7 @@ public:
             keepFrameCorner (frame);
         }
         if (settings != nullptr)
-            kd::saveSettingsFile (*settings);
+            kd::saveSettingsFile (*settings, "app settings at quit (the device, the window and the rig)");
     }
 
     void systemRequestedQuit() override

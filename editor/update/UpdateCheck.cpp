@@ -10,13 +10,9 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
 #include <limits>
 #include <utility>
-#include <unistd.h>
 
 namespace kd
 {
@@ -65,22 +61,6 @@ namespace
     {
         const auto tolerance = std::max (1.0f, std::abs (p)) * std::numeric_limits<float>::epsilon();
         return std::abs (p + 1.0f) <= std::max (std::numeric_limits<float>::min(), tolerance);
-    }
-
-    // Never replaces what is there: fails when `to` exists.
-    bool moveWithoutReplacing (const juce::File& from, const juce::File& to)
-    {
-        const auto* src = from.getFullPathName().toRawUTF8();
-        const auto* dst = to.getFullPathName().toRawUTF8();
-        if (::renameat2 (AT_FDCWD, src, AT_FDCWD, dst, RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        // A file system without that flag: a hard link refuses an existing name too.
-        if (::link (src, dst) != 0)
-            return false;
-        ::unlink (src);
-        return true;
     }
 } // namespace
 
@@ -242,78 +222,14 @@ void UpdateCheck::downloadInstaller()
     if (name.isEmpty())
         name = fallbackName;
 
-    // The download goes to a file of its own, made new, and reaches the chosen name only when it
-    // is whole. Whatever lies at that name (a killed download, a planted link) is removed, never
-    // written through.
-    downloads.createDirectory();
-    const auto partial = downloads.getChildFile (".keldra-update.part");
-    ::unlink (partial.getFullPathName().toRawUTF8());
-    int fd = createNewFile (partial);
-    const bool created = fd >= 0;
-    const auto failed = [&]
+    const auto placed = receiveInstaller (url, expected, downloads.getChildFile (name));
+    if (! placed)
     {
-        if (fd >= 0)
-            ::close (fd);
-        if (created)
-            partial.deleteFile();
         Log::get().write ("EVENT  update download FAILED from " + url);
         progress = -2.0f;
-    };
-
-    if (fd < 0)
-        return failed();
-    auto stream = openRequest (url);
-    if (stream == nullptr)
-        return failed();
-
-    // At most the manifest's length (or the limit); a server announcing another length is refused.
-    const auto total = stream->getTotalLength();
-    const auto limit = expected > 0 ? expected : maxInstallerBytes;
-    if (total > limit || (expected > 0 && total >= 0 && total != expected))
-        return failed();
-    juce::int64 received = 0;
-    bool written = true;
-    {
-        juce::HeapBlock<char> buffer (chunkBytes);
-        while (written && ! threadShouldExit())
-        {
-            const int n = stream->read (buffer, chunkBytes);
-            if (n <= 0)
-                break;
-            if (received + n > limit)
-            {
-                written = false;
-                break;
-            }
-            int error = 0;
-            written = writeAllAt (fd, buffer, (size_t) n, received, error);
-            received += n;
-            progress = total >= 1 ? (float) std::min (0.999, (double) received / (double) total) : 0.5f;
-        }
-        written = written && ::fsync (fd) == 0;
+        return;
     }
-
-    // A whole answer: no write failed, no stop, the transfer ended without an error (a dropped
-    // chunked answer is one), and exactly the length announced.
-    const bool whole = written && ! threadShouldExit() && ! stream->isError() && received > 0
-                       && (total < 0 || received == total) && (expected == 0 || received == expected);
-    stream.reset();
-    if (! whole || ::close (std::exchange (fd, -1)) != 0)
-        return failed();
-
-    auto target = downloads.getChildFile (name);
-    bool placed = false;
-    for (int attempt = 0; attempt < 100 && ! placed; ++attempt)
-    {
-        placed = moveWithoutReplacing (partial, target);
-        if (! placed && errno != EEXIST)
-            break;
-        if (! placed)
-            target = target.getNonexistentSibling();
-    }
-    if (! placed)
-        return failed();
-
+    const auto& target = *placed;
     {
         const juce::ScopedLock hold (lock);
         downloaded = target;
@@ -325,6 +241,46 @@ void UpdateCheck::downloadInstaller()
                                              show (folder);
                                      });
     progress = 2.0f;
+}
+
+std::optional<juce::File> UpdateCheck::receiveInstaller (const juce::String& url, juce::int64 expected, const juce::File& target)
+{
+    // A file of this download's own, made new beside the target (another download may be writing
+    // its own there), reaches a free name only when it is whole; on any failure it goes with `out`.
+    target.getParentDirectory().createDirectory();
+    CheckedFile out (target, CheckedFile::Placement::keepExisting);
+    if (! out.openedOk())
+        return {};
+    auto stream = openRequest (url);
+    if (stream == nullptr)
+        return {};
+
+    // At most the manifest's length (or the limit); a server announcing another length is refused.
+    const auto total = stream->getTotalLength();
+    const auto limit = expected > 0 ? expected : maxInstallerBytes;
+    if (total > limit || (expected > 0 && total >= 0 && total != expected))
+        return {};
+    juce::int64 received = 0;
+    bool written = true;
+    juce::HeapBlock<char> buffer (chunkBytes);
+    while (written && ! threadShouldExit())
+    {
+        const int n = stream->read (buffer, chunkBytes);
+        if (n <= 0)
+            break;
+        received += n;
+        written = received <= limit && out.write (buffer, (size_t) n);
+        progress = total >= 1 ? (float) std::min (0.999, (double) received / (double) total) : 0.5f;
+    }
+
+    // A whole answer: no write failed, no stop, the transfer ended without an error (a dropped
+    // chunked answer is one), and exactly the length announced.
+    const bool whole = written && ! threadShouldExit() && ! stream->isError() && received > 0
+                       && (total < 0 || received == total) && (expected == 0 || received == expected);
+    stream.reset();
+    if (! whole || ! out.commit().ok)
+        return {};
+    return out.placedFile();
 }
 
 UpdateCheck::Request UpdateCheck::openRequest (juce::String address)

@@ -94,6 +94,9 @@ private:
     void fetchManifest();
     void downloadInstaller();
 
+    // Streams the installer into a new file beside target; where it landed, or none.
+    std::optional<juce::File> receiveInstaller (const juce::String& url, juce::int64 expected, const juce::File& target);
+
     // A GET that answered with a 2xx status, after following at most 5 redirects ourselves, each
     // to an address that isFetchable allows; none otherwise. The stream can be cancelled from the
     // destructor while it is open.

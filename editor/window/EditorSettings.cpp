@@ -1,6 +1,5 @@
 #include "EditorSettings.h"
 
-#include "common/Log.h"
 #include "common/SettingsFile.h"
 #include "common/SettingsFileSave.h"
 #include "common/UserFolders.h"
@@ -11,41 +10,11 @@ namespace kd
 {
 namespace
 {
-    constexpr juce::int64 maxBytes = 1 << 20;
-    constexpr int maxDepth = 16;
-
-    // The framework's parser has no depth guard, so the text passes ours before the framework
-    // loads it. A missing file is fine; one refused is logged once per process.
-    bool safeToLoad (const juce::File& f)
-    {
-        const bool ok = settingsfile::isAcceptable (f, maxBytes, maxDepth);
-        static bool logged = false;
-        if (! ok && ! logged)
-        {
-            logged = true;
-            Log::get().write ("SETTINGS  refused " + f.getFullPathName() + "; defaults in use");
-        }
-        return ok;
-    }
-
-    // Values that would reach the framework's parser are dropped, here and on every save.
-    void dropRefusedValues (juce::PropertiesFile& p)
-    {
-        const auto dropped = settingsfile::dropRefusedValues (p, maxDepth);
-        static bool logged = false;
-        if (! dropped.isEmpty() && ! std::exchange (logged, true))
-            Log::get().write ("SETTINGS  refused the values " + dropped.joinIntoString (", ") + "; defaults in use");
-    }
+    const settingsfile::Kind kind { "editor settings", 1 << 20 };
 
     std::unique_ptr<juce::PropertiesFile> open()
     {
-        const auto f = EditorSettings::file();
-        if (! safeToLoad (f))
-            return nullptr;
-        auto p = std::make_unique<juce::PropertiesFile> (f, EditorSettings::options());
-        dropRefusedValues (*p);
-        p->setNeedsToBeSaved (false); // a read never writes
-        return p;
+        return settingsfile::open (EditorSettings::file(), EditorSettings::options(), kind, settingsfile::Access::read);
     }
 } // namespace
 
@@ -86,15 +55,8 @@ juce::String EditorSettings::readText (const juce::String& key, const juce::Stri
 
 bool EditorSettings::write (const juce::String& key, const juce::var& value)
 {
-    const auto f = file();
-    // A refused file is kept aside, and a fresh one holds the program's own key.
-    if (! safeToLoad (f) && ! settingsfile::setAside (f, "editor settings"))
-        return false;
-    if (! f.getParentDirectory().createDirectory())
-        return false;
-    juce::PropertiesFile p (f, options());
-    dropRefusedValues (p);
-    p.setValue (key, value);
-    return saveSettingsFile (p);
+    auto p = settingsfile::open (file(), options(), kind, settingsfile::Access::write);
+    p->setValue (key, value);
+    return saveSettingsFile (*p, kind.what + " " + key).ok;
 }
 } // namespace kd

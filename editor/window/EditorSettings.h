@@ -19,7 +19,7 @@ public:
     static int readInt (const juce::String& key, int fallback);
     static juce::String readText (const juce::String& key, const juce::String& fallback = {});
 
-    // Sets one key and saves at once; false when the file could not be written.
+    // Sets one key and saves at once; false when the file could not be written, which is logged.
     static bool write (const juce::String& key, const juce::var& value);
 };
 } // namespace kd

@@ -30,7 +30,8 @@ namespace
     juce::String logTail (const juce::File& logFile)
     {
         // Only the end is read, and only of a regular file: the log may be large, or anything at all.
-        const auto read = readRegularFileTail (logFile, tailCharacters * 4);
+        // Like the log's writer, never through a link planted at its name.
+        const auto read = readRegularFileTail (logFile, tailCharacters * 4, FinalLink::refuse);
         const auto text = read.ok() ? read.text() : juce::String();
         if (read.bytes.getSize() < (size_t) tailCharacters * 4 && text.length() <= tailCharacters)
             return text;

@@ -73,7 +73,7 @@ protected:
         closeEditor();
         holder.reset();
         if (appSettings != nullptr)
-            kd::saveSettingsFile (*appSettings);
+            kd::saveSettingsFile (*appSettings, "app settings at quit");
         appSettings.reset();
     }
 

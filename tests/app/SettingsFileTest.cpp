@@ -1,5 +1,7 @@
 #include "AppRig.h"
 
+#include "common/Log.h"
+#include "common/RegularFile.h"
 #include "shell/AppSettings.h"
 
 #include <sys/stat.h>
@@ -117,4 +119,87 @@ TEST_F (AppRig, AFileThatIsNoSettingsFileIsSetAsideAsRefused)
         EXPECT_TRUE (settingsFile().existsAsFile());
     }
     aside.deleteFile();
+}
+
+// A refused file that cannot be set aside (here a folder holds the set-aside name) is never read:
+// the app starts from its defaults, and no save goes over the file. The lost save is logged.
+TEST_F (AppRig, ARefusedFileThatCannotBeSetAsideIsNotRead)
+{
+    const auto deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"kdAutosaveSec\" val=\"300\"/>"
+                      "<VALUE name=\"kdOther\">" + juce::String::repeatedString ("<a>", 40) + juce::String::repeatedString ("</a>", 40)
+                      + "</VALUE></PROPERTIES>\n";
+    const auto large = settingsWith ("kdPad", juce::String::repeatedString ("x", 5 << 20));
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+    };
+    const Case cases[] = {
+        { "too deep", [&] (const juce::File& f) { return f.replaceWithText (deep); } },
+        { "too large", [&] (const juce::File& f) { return f.replaceWithText (large); } },
+        { "a FIFO", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+    };
+    const auto aside = settingsFile().getSiblingFile (settingsFile().getFileName() + ".refused");
+    ASSERT_TRUE (aside.getChildFile ("kept").create());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settingsFile().deleteFile();
+        ASSERT_TRUE (c.make (settingsFile()));
+        const auto before = kd::readRegularFile (settingsFile(), 8 << 20).text(); // empty for the FIFO
+        startHolderAsTheAppDoes();
+        EXPECT_EQ (kd::app::readSessionKeeping().autosaveSec, 60);
+        kd::app::storeSessionKeeping ({ 600, 20 });
+        stopHolder();
+        EXPECT_TRUE (settingsFile().exists());
+        if (before.isNotEmpty())
+        {
+            EXPECT_EQ (settingsFile().loadFileAsString(), before);
+        }
+        const auto log = kd::Log::file().loadFileAsString();
+        EXPECT_TRUE (log.contains ("EVENT  app settings refused - could not set it aside, defaults in use"));
+        EXPECT_TRUE (log.contains ("EVENT  app settings kdAutosaveSec, kdBackupKeep not saved - write failed"));
+    }
+    aside.deleteRecursively();
+}
+
+// One depth rule at saving and reading: a value within it is saved as an element and read back; a
+// deeper one is kept as text and dropped at the next start. Neither sets the file aside.
+TEST_F (AppRig, AValueOfAnyDepthKeepsTheFile)
+{
+    struct Case
+    {
+        int levels;
+        bool kept;
+    };
+    const auto aside = settingsFile().getSiblingFile (settingsFile().getFileName() + ".refused");
+    for (const auto& c : { Case { 8, true }, Case { 14, true }, Case { 15, false }, Case { 40, false } })
+    {
+        SCOPED_TRACE (c.levels);
+        settingsFile().deleteFile();
+        startHolderAsTheAppDoes();
+        kd::app::storeSessionKeeping ({ 300, 20 });
+        settings().setValue ("kdOther", juce::String::repeatedString ("<a>", c.levels) + juce::String::repeatedString ("</a>", c.levels));
+        stopHolder();
+
+        startHolderAsTheAppDoes();
+        EXPECT_EQ (kd::app::readSessionKeeping().autosaveSec, 300);
+        EXPECT_EQ (settings().containsKey ("kdOther"), c.kept);
+        EXPECT_FALSE (aside.exists());
+        stopHolder();
+    }
+}
+
+// A save that fails is not silent: one log line names what was lost.
+TEST_F (AppRig, AFailedSaveIsLogged)
+{
+    startHolderAsTheAppDoes();
+    ASSERT_TRUE (settingsFile().createDirectory()); // a folder where the file should be
+    kd::app::storeSessionKeeping ({ 600, 20 });
+    kd::app::kdStandaloneSetKeymap ("{}");
+    const auto log = kd::Log::file().loadFileAsString();
+    EXPECT_TRUE (log.contains ("EVENT  app settings kdAutosaveSec, kdBackupKeep not saved - Is a directory"));
+    EXPECT_TRUE (log.contains ("EVENT  app settings kdKeymap not saved - Is a directory"));
+    stopHolder();
+    settingsFile().deleteRecursively();
 }

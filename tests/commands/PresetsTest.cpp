@@ -141,6 +141,33 @@ TEST_F (Presets, ASaveThatCannotBeNamedOrWrittenFailsAndStillPushes)
     }
 }
 
+// Every name the field takes (80 characters) is saved and loads back, whatever its script: three
+// bytes a character make a file name near the system's 255-byte limit.
+TEST_F (Presets, LongNamesInAnyScriptAreSaved)
+{
+    const auto repeated = [] (const char* utf8, int times) { return juce::String::repeatedString (juce::String::fromUTF8 (utf8), times); };
+    const juce::String names[] = {
+        repeated ("\xe9\x8d\xb5", 80),        // 240 bytes
+        repeated ("\xe9\x8d\xb5", 74),        // 222 bytes
+        "a" + repeated ("\xe9\x8d\xb5", 79),  // 238 bytes
+        repeated ("\xf0\x9f\x8e\xb8", 40),   // four bytes each, two of the field's units
+        repeated ("x", 80),
+    };
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        PresetRig rig;
+        rig.setReal ("drive", 1.5f);
+        rig.save (name);
+        EXPECT_EQ (rig.names(), juce::StringArray ({ "kdPresets", "kdBase" }));
+        EXPECT_TRUE (rig.listed().contains (name));
+        rig.setReal ("drive", 0.5f);
+        rig.load (name);
+        EXPECT_NEAR (rig.real ("drive"), 1.5f, 1.0e-4f);
+        rig.folder().deleteRecursively();
+    }
+}
+
 TEST_F (Presets, AFailedWriteKeepsTheOldPreset)
 {
     PresetRig rig;

@@ -1,5 +1,6 @@
 #include "editor/window/EditorSettings.h"
 #include "TempHome.h"
+#include "common/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ TEST (EditorSettings, AnUnwritablePlaceReportsTheLoss)
     ASSERT_TRUE (kd::EditorSettings::file().createDirectory()); // a folder where the file should be
     EXPECT_FALSE (kd::EditorSettings::write ("kdHelpOn", false));
     EXPECT_TRUE (kd::EditorSettings::readBool ("kdHelpOn", true));
+    EXPECT_TRUE (kd::Log::file().loadFileAsString().contains ("EVENT  editor settings kdHelpOn not saved - Is a directory"));
 }
 
 namespace
@@ -117,5 +119,30 @@ TEST (EditorSettings, AFileThatIsNoSettingsFileIsSetAsideByTheFirstWrite)
         {
             EXPECT_EQ (aside.loadFileAsString(), c.kept);
         }
+    }
+}
+
+// One depth rule at saving and reading: a value within it is kept as an element and read back; a
+// deeper one is kept as text and reads as its default. Neither costs the file its other keys.
+TEST (EditorSettings, AValueOfAnyDepthKeepsTheOtherKeys)
+{
+    struct Case
+    {
+        int levels;
+        bool kept;
+    };
+    for (const auto& c : { Case { 14, true }, Case { 40, false } })
+    {
+        SCOPED_TRACE (c.levels);
+        TempHome home;
+        ASSERT_TRUE (kd::EditorSettings::write ("kdWindowPct", 150));
+        const auto nested = juce::String::repeatedString ("<a>", c.levels) + juce::String::repeatedString ("</a>", c.levels);
+        ASSERT_TRUE (kd::EditorSettings::write ("kdOther", nested));
+
+        EXPECT_EQ (kd::EditorSettings::readInt ("kdWindowPct", 100), 150);
+        EXPECT_EQ (kd::EditorSettings::readText ("kdOther").isNotEmpty(), c.kept);
+        ASSERT_TRUE (kd::EditorSettings::write ("kdHelpOn", false));
+        EXPECT_EQ (kd::EditorSettings::readInt ("kdWindowPct", 100), 150);
+        EXPECT_FALSE (kd::EditorSettings::file().getSiblingFile ("KELDRA.settings.refused").exists());
     }
 }

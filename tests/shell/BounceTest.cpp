@@ -286,6 +286,7 @@ TEST_F (Bounce, FailuresLeaveTheOldFileAndNothingTruncated)
     shell().openBounceStream = [] (juce::OutputStream&) -> std::unique_ptr<juce::OutputStream> { return std::make_unique<FailingStream> (3000); };
     EXPECT_EQ (bounce (target), -2.0f);
     EXPECT_EQ (target.loadFileAsString(), "the old bounce");
+    EXPECT_EQ (shell().exportProblem, "write failed"); // no errno: the disk is not what failed
 
     // A render buffer that cannot be had, then a bounce that works.
     shell().openBounceStream = nullptr;

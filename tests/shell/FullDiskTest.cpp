@@ -210,7 +210,7 @@ TEST_F (FullDisk, SettingsFiles)
                  juce::PropertiesFile settings (appFile, options);
                  settings.setValue ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"default\"/>");
                  settings.setValue ("filterState", bigText (7000));
-                 return kd::saveSettingsFile (settings);
+                 return kd::saveSettingsFile (settings, "app settings").ok;
              } });
 }
 
@@ -278,6 +278,7 @@ TEST_F (FullDisk, FailureReasons)
     EXPECT_EQ ((kd::WriteOutcome { false, ENOSPC }.reason()), "disk full");
     EXPECT_EQ ((kd::WriteOutcome { false, EFBIG }.reason()), "disk full");
     EXPECT_EQ ((kd::WriteOutcome { false, EACCES }.reason()), "folder not writable");
+    EXPECT_EQ ((kd::WriteOutcome { false, 0 }.reason()), "write failed"); // a stream above the writer refused
     EXPECT_EQ ((kd::WriteOutcome { true, 0 }.reason()), "");
 }
 
@@ -324,7 +325,7 @@ TEST_F (FullDisk, SettingsKeepTheirLayout)
         juce::PropertiesFile settings (file, options);
         settings.setValue ("audioSetup", setup);
         settings.setValue ("kdKeymap", "{\"a\": \"<b>\"}");
-        ASSERT_TRUE (kd::saveSettingsFile (settings));
+        ASSERT_TRUE (kd::saveSettingsFile (settings, "app settings").ok);
         EXPECT_FALSE (settings.needsToBeSaved());
     }
     const auto doc = juce::parseXML (file);

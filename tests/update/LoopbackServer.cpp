@@ -70,6 +70,8 @@ LoopbackServer::~LoopbackServer()
 {
     stop = true;
     thread.join();
+    for (auto& t : connections)
+        t.join();
     ::close (listener);
 }
 
@@ -113,9 +115,12 @@ void LoopbackServer::serve()
         const int fd = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        handle (fd);
-        ::shutdown (fd, SHUT_RDWR);
-        ::close (fd);
+        connections.emplace_back ([this, fd]
+                                  {
+                                      handle (fd);
+                                      ::shutdown (fd, SHUT_RDWR);
+                                      ::close (fd);
+                                  });
     }
 }
 

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-// An HTTP server on 127.0.0.1, at a port the system picks, that answers from a script on a thread
-// of its own: one request per connection, closed after the answer. Every wait in it is bounded,
-// and it stops when destroyed.
+// An HTTP server on 127.0.0.1, at a port the system picks, that answers from a script, each
+// connection on a thread of its own: one request per connection, closed after the answer. Every
+// wait in it is bounded, and it stops when destroyed.
 class LoopbackServer
 {
 public:
@@ -82,4 +82,5 @@ private:
     std::map<std::string, Handler> handlers;
     std::vector<std::string> asked;
     std::thread thread;
+    std::vector<std::thread> connections; // touched only by `thread`, then by the destructor
 };

@@ -436,30 +436,81 @@ TEST_F (UpdateCheckTest, ClosingDuringATricklingDownloadEndsTheRunByItself)
     EXPECT_TRUE (revealed.empty());
 }
 
-// A link planted at the download's own partial name is never written through or moved into
-// Downloads: the installer lands as a file of its own and the link's target stays as it was.
-TEST_F (UpdateCheckTest, PlantedLinksAtThePartialNameAreNotFollowed)
+// What someone else put in Downloads (a file or a link at a partial-looking name, another
+// download's file) is never written through, moved or removed: the installer lands as a file of
+// its own, whole.
+TEST_F (UpdateCheckTest, WhatLiesInDownloadsIsNeitherFollowedNorRemoved)
 {
     server.on ("/get/setup-9.pkg", Server::replyWith (Server::answer (200, payload (1000))));
     const auto victim = home.dir().getChildFile ("victim.txt");
     const auto planted = home.dir().getChildFile ("planted.txt");
-    for (const auto& target : { victim, planted })
+    struct Case
     {
-        SCOPED_TRACE (target.getFileName());
+        const char* what;
+        std::function<bool (const juce::File&)> plant;
+    };
+    const Case cases[] = {
+        { "a link to a file", [&] (const juce::File& at) { return victim.createSymbolicLink (at, true); } },
+        { "a link to nothing", [&] (const juce::File& at) { return planted.createSymbolicLink (at, true); } },
+        { "a file", [] (const juce::File& at) { return at.replaceWithText ("someone else's"); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
         downloads.deleteRecursively();
         downloads.createDirectory();
         ASSERT_TRUE (victim.replaceWithText ("mine"));
         planted.deleteFile();
-        ASSERT_TRUE (target.createSymbolicLink (downloads.getChildFile (".keldra-update.part"), true));
+        const auto at = downloads.getChildFile (".keldra-update.part");
+        ASSERT_TRUE (c.plant (at));
         check = makeCheck (server.base());
         findNewer (url ("/get/setup-9.pkg"), "setup-9.pkg");
         EXPECT_EQ (runDownload(), 2.0f);
         EXPECT_EQ (victim.loadFileAsString(), "mine");
         EXPECT_FALSE (planted.exists());
-        EXPECT_EQ (downloaded(), juce::StringArray ("setup-9.pkg"));
+        EXPECT_TRUE (at.exists() || at.isSymbolicLink());
+        if (! at.isSymbolicLink())
+        {
+            EXPECT_EQ (at.loadFileAsString(), "someone else's");
+        }
+        EXPECT_EQ (downloaded(), juce::StringArray ({ ".keldra-update.part", "setup-9.pkg" }));
         EXPECT_FALSE (check->downloadedFile().isSymbolicLink());
         EXPECT_EQ (check->downloadedFile().loadFileAsString().toStdString(), payload (1000));
     }
+}
+
+// The app and a plug-in in a host download at once: each writes a file of its own and ends with
+// the whole installer under a name of its own, whichever ends first.
+TEST_F (UpdateCheckTest, TwoDownloadsAtOnceEachEndWhole)
+{
+    Server::Gate gates[2];
+    std::atomic<int> arrived { 0 };
+    server.on ("/dl/KELDRA-9.0.0.pkg", [&] (Server::Connection& c)
+               { heldInstaller (gates[std::min (arrived++, 1)], 40000, 20000, true) (c); });
+    findNewer (url ("/dl/KELDRA-9.0.0.pkg"));
+    auto other = makeCheck (server.base());
+    std::swap (check, other);
+    findNewer (url ("/dl/KELDRA-9.0.0.pkg"));
+    std::swap (check, other);
+
+    for (auto* d : { check.get(), other.get() })
+    {
+        ASSERT_EQ (d->startDownload(), Start::started);
+        ASSERT_TRUE (pumpUntil ([&] { return d->progressNow() > 0.0f; }, 10000));
+    }
+    const auto whole = payload (40000);
+    gates[0].open();
+    ASSERT_TRUE (check->waitUntilIdle (10000));
+    EXPECT_EQ (check->progressNow(), 2.0f);
+    EXPECT_EQ (check->downloadedFile().loadFileAsString().toStdString(), whole);
+
+    gates[1].open();
+    ASSERT_TRUE (other->waitUntilIdle (10000));
+    pumpMessages (0);
+    EXPECT_EQ (other->progressNow(), 2.0f);
+    EXPECT_EQ (other->downloadedFile().loadFileAsString().toStdString(), whole);
+    EXPECT_EQ (check->downloadedFile().loadFileAsString().toStdString(), whole);
+    EXPECT_EQ (downloaded(), juce::StringArray ({ "KELDRA-9.0.0(2).pkg", "KELDRA-9.0.0.pkg" }));
 }
 
 // The installer is at most the manifest's "length" (when it names one), and exactly that.

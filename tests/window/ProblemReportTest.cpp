@@ -93,8 +93,8 @@ TEST_F (ReportFixture, BodyCarriesTheDiagnosticAndTheLogTail)
     }
 }
 
-// Only the end of a regular log is read: a FIFO would wait for a writer, /dev/zero never end, and
-// a large log is not read whole.
+// Only the end of a regular log is read: a FIFO would wait for a writer, /dev/zero never end, a
+// link could name any of the user's files, and a large log is not read whole.
 TEST_F (ReportFixture, OnlyTheEndOfARegularLogIsRead)
 {
     facts.logFile.getParentDirectory().createDirectory();
@@ -104,6 +104,13 @@ TEST_F (ReportFixture, OnlyTheEndOfARegularLogIsRead)
 
     facts.logFile.deleteFile();
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (facts.logFile, true));
+    EXPECT_EQ (kd::report::body (facts), head ("KELDRA"));
+
+    // A link planted at the log's name is not read through, as the log is never written through one.
+    facts.logFile.deleteFile();
+    const auto secret = home.dir().getChildFile ("secret.txt");
+    ASSERT_TRUE (secret.replaceWithText ("not for the report"));
+    ASSERT_TRUE (secret.createSymbolicLink (facts.logFile, true));
     EXPECT_EQ (kd::report::body (facts), head ("KELDRA"));
 
     facts.logFile.deleteFile();
