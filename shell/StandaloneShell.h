@@ -82,8 +82,15 @@ public:
     void clearFile();
     // Builds playAudio for `rate` and recomputes the sample window; the playhead stays.
     void rebuildPlayback (double rate);
-    // `file` at `rate`: an exact copy at equal rates, else resampled (at most 2^28 samples);
-    // empty when either rate is not a positive number. Allocates; throws when memory runs out.
+    // The length limit: the most samples per channel a file, or its playback copy, may hold
+    // (512 MiB for two channels of floats).
+    static constexpr juce::int64 maxSamples = juce::int64 (1) << 26;
+    // Samples per channel of the playback copy of `n` file samples, before the limit; 0 when
+    // either rate is not a positive number.
+    static juce::int64 playbackLength (juce::int64 n, double fileRate, double rate);
+    // `file` at `rate`: an exact copy at equal rates, else resampled (at most maxSamples, the
+    // file's start when it would need more); empty when either rate is not a positive number.
+    // Allocates; throws when memory runs out.
     static juce::AudioBuffer<float> playbackCopy (const juce::AudioBuffer<float>& file, double fileRate, double rate);
     // The device's rate changed: rebuild and keep the play position in seconds.
     void moveToRate (double rate) override;
