@@ -73,7 +73,8 @@ public:
     void removeLeftoverWrites();
     // Moves version files of the older flat layout into folders of their own. Their audio is
     // copied into the new Imports folders on a thread of its own, so start-up never waits for a
-    // large file; until a copy is whole, the session opens its audio where it is.
+    // large file, and only when the import would load it and the disk keeps room to spare after
+    // the copy; until a copy is whole, or without one, the session opens its audio where it is.
     void moveFlatSessions();
     // Waits for those copies (destruction cancels them instead).
     void finishFlatCopies();
@@ -120,6 +121,9 @@ public:
     using Allocate = std::function<std::unique_ptr<float[]> (std::size_t samples)>;
     Allocate renderAllocator;
     std::function<std::unique_ptr<juce::OutputStream> (juce::OutputStream& file)> openBounceStream;
+    // The bytes free on the disk that holds a folder, as the flat-session copies ask it; tests
+    // replace it to stand for a full disk.
+    std::function<juce::int64 (const juce::File& folder)> bytesFreeOn = [] (const juce::File& folder) { return folder.getBytesFreeOnVolume(); };
 
     // Fields, as the rest of the app reads and writes them.
     std::atomic<float> exportProgress { -1.0f }; // -1 idle, 0..1 running, 2 done, -2 failed
