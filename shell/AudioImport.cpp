@@ -16,8 +16,10 @@ namespace kd
 {
 namespace
 {
-    constexpr juce::int64 kMaxFileSamples = 1 << 26;
     const juce::String kCouldNotRead = "KELDRA could not read that file.";
+
+    // What a device can run at; a header claiming more or less is not audio we can play.
+    bool isPlayableRate (double rate) { return rate >= 8000.0 && rate <= 768000.0; }
 
     // The framework's WAV and AIFF readers go through a fixed scratch buffer of this many bytes,
     // whole frames at a time: a larger frame reads no frame per pass, forever, and a frame under a
@@ -79,12 +81,22 @@ namespace
         return rate > 0.0 ? rate : processor.getSampleRate();
     }
 
-    juce::String tooLongText (juce::int64 length, double readerRate)
+    // `seconds` of audio held at `rate`, over the length limit.
+    juce::String tooLongText (double seconds, double rate)
     {
-        const double r = readerRate > 0.0 ? readerRate : 48000.0;
-        return "That file is " + fixedDecimals ((double) length / r / 60.0, 1) + " minutes long. KELDRA loads the whole file into memory, so the limit at "
-             + fixedDecimals (r / 1000.0, 1) + " kHz is " + fixedDecimals ((double) kMaxFileSamples / r / 60.0, 1)
+        return "That file is " + fixedDecimals (seconds / 60.0, 1) + " minutes long. KELDRA loads the whole file into memory, so the limit at "
+             + fixedDecimals (rate / 1000.0, 1) + " kHz is " + fixedDecimals ((double) StandaloneShell::maxSamples / rate / 60.0, 1)
              + " minutes. Trim it and import again.";
+    }
+
+    // Why the import would not load what `reader` opened (null: nothing did); empty when it would.
+    juce::String refusalFor (const juce::AudioFormatReader* reader)
+    {
+        if (reader == nullptr || ! isPlayableRate (reader->sampleRate) || ! framesFitTheReader (*reader) || reader->lengthInSamples <= 0)
+            return kCouldNotRead;
+        if (reader->lengthInSamples > StandaloneShell::maxSamples)
+            return tooLongText ((double) reader->lengthInSamples / reader->sampleRate, reader->sampleRate);
+        return {};
     }
 } // namespace
 
@@ -103,6 +115,18 @@ ImportChooser importChooser (const StandaloneShell& shell)
     const auto imports = StandaloneShell::folderFor (shell.sessionFolder).getChildFile ("Imports");
     const bool inSession = shell.sessionName.isNotEmpty() && imports.isDirectory();
     return { "Import audio", inSession ? imports : kd::folders::music(), "*.wav;*.aif;*.aiff;*.flac;*.mp3;*.ogg;*.opus" };
+}
+
+ImportProbe probeImport (const juce::File& file)
+{
+    if (! isRegularFile (file))
+        return { kCouldNotRead };
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (const auto refusal = refusalFor (reader.get()); refusal.isNotEmpty())
+        return { refusal };
+    return { {}, reader->sampleRate, reader->lengthInSamples };
 }
 
 juce::File importCopyFor (const juce::File& file, const juce::File& imports)
@@ -131,19 +155,15 @@ ImportResult importAudio (ChainProcessor& processor, StandaloneShell& shell, con
     if (refusedWhilePrinting (&shell, "import a file", warn))
         return { ImportResult::Outcome::printing, {} };
 
-    // A file the chooser offered that no format reads is told, not ignored.
-    if (! isRegularFile (file))
-        return refuse (shell, kCouldNotRead, warn);
-    double probedRate = 0.0;
-    {
-        juce::AudioFormatManager probe;
-        probe.registerBasicFormats();
-        const std::unique_ptr<juce::AudioFormatReader> reader (probe.createReaderFor (file));
-        if (reader == nullptr || ! (reader->sampleRate > 0.0) || ! framesFitTheReader (*reader))
-            return refuse (shell, kCouldNotRead, warn);
-        probedRate = reader->sampleRate;
-    }
-    const double playRate = playbackRateFor (probedRate, processor);
+    // A file the chooser offered that no format reads is told, not ignored; nothing refused is
+    // copied into Imports.
+    const auto probe = probeImport (file);
+    if (probe.refusal.isNotEmpty())
+        return refuse (shell, probe.refusal, warn);
+    const double playRate = playbackRateFor (probe.rate, processor);
+    // A device far above the file's rate would multiply it in the playback copy.
+    if (StandaloneShell::playbackLength (probe.length, probe.rate, playRate) > StandaloneShell::maxSamples)
+        return refuse (shell, tooLongText ((double) probe.length / probe.rate, playRate), warn);
     shell.importProblem = {};
 
     const auto chosen = shell.sessionName.isNotEmpty()
@@ -151,10 +171,8 @@ ImportResult importAudio (ChainProcessor& processor, StandaloneShell& shell, con
                           : file;
 
     const std::unique_ptr<juce::AudioFormatReader> reader (shell.formatManager.createReaderFor (chosen));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0) || ! framesFitTheReader (*reader))
-        return refuse (shell, kCouldNotRead, warn);
-    if (reader->lengthInSamples > kMaxFileSamples)
-        return refuse (shell, tooLongText (reader->lengthInSamples, reader->sampleRate), warn);
+    if (const auto refusal = refusalFor (reader.get()); refusal.isNotEmpty())
+        return refuse (shell, refusal, warn);
 
     // Decoded into fresh buffers while the old audio plays on; only a whole read is swapped in.
     const int length = (int) reader->lengthInSamples;

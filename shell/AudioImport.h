@@ -39,12 +39,25 @@ struct ImportResult
     double suspendedMs = 0.0; // how long audio processing stayed suspended
 };
 
-// Copies `file` into the session's Imports (when a session is named and it is not there yet),
-// decodes it, builds its overview and playback copy, and swaps them in under a short suspension of
+// Probes `file`, copies it into the session's Imports (when a session is named and it is not
+// there yet), decodes it, builds its overview and playback copy, and swaps them in under a short suspension of
 // audio processing. The copy is at the processor's rate; in the app the audio device first moves
 // to the file's rate, and the copy follows the rate the device then runs at. A refusal is logged
-// and shown through `warn`.
+// and shown through `warn`; a refused file is not copied.
 ImportResult importAudio (ChainProcessor& processor, StandaloneShell& shell, const juce::File& file, const Warn& warn);
+
+// What the import makes of a file from its header, before it copies anything: the refusal it
+// shows (empty when it takes the file), and the file's rate and length.
+struct ImportProbe
+{
+    juce::String refusal;
+    double rate = 0.0;
+    juce::int64 length = 0;
+};
+
+// Opens `file` with a fresh set of the basic formats. Refused: what no format opens, a rate
+// outside 8 to 768 kHz, a frame the readers cannot take, no samples, more than the length limit.
+ImportProbe probeImport (const juce::File& file);
 
 // Where a chosen file is loaded from: a copy in `imports` (an existing identical one, or a new
 // one under the first free name up to " 999"), else the file itself.

@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr juce::int64 kMaxPlaybackSamples = 1 << 28;
-
 bool isRate (double rate) { return std::isfinite (rate) && rate > 0.0; }
 } // namespace
 
@@ -45,17 +43,29 @@ void StandaloneShell::updateTrimWindow()
     trimEnd = e;
 }
 
+juce::int64 StandaloneShell::playbackLength (juce::int64 n, double fileRate, double rate)
+{
+    if (n <= 0 || ! isRate (rate) || ! isRate (fileRate))
+        return 0;
+    if (juce::approximatelyEqual (fileRate, rate))
+        return n;
+    return (juce::int64) std::min (std::ceil ((double) n / (fileRate / rate)), 1.0e18);
+}
+
 juce::AudioBuffer<float> StandaloneShell::playbackCopy (const juce::AudioBuffer<float>& file, double fileRate, double rate)
 {
     const int n = file.getNumSamples();
     // Without a real rate there is no copy to build until one comes.
-    if (n <= 0 || file.getNumChannels() < 1 || ! isRate (rate) || ! isRate (fileRate))
+    const auto wanted = file.getNumChannels() < 1 ? 0 : playbackLength (n, fileRate, rate);
+    if (wanted <= 0)
         return {};
     if (juce::approximatelyEqual (fileRate, rate))
         return file;
 
+    // The import refuses a file that needs more at the device's rate; a device moved above it
+    // later plays the file's start rather than take more memory than a whole file may.
+    const auto length = (int) std::min (wanted, maxSamples);
     const double ratio = fileRate / rate;
-    const auto length = (int) std::clamp (std::ceil (n / ratio), 1.0, (double) kMaxPlaybackSamples);
     juce::AudioBuffer<float> copy (2, length);
     for (int ch = 0; ch < 2; ++ch)
     {

@@ -1,5 +1,6 @@
 #include "StandaloneShell.h"
 
+#include "AudioImport.h"
 #include "SessionNames.h"
 #include "VersionFile.h"
 #include "common/CheckedWrite.h"
@@ -35,7 +36,8 @@ void StandaloneShell::moveFlatSessions()
     const auto& root = sessionsRootRef();
     if (! root.isDirectory())
         return;
-    std::vector<std::pair<juce::File, juce::File>> copies;
+    finishFlatCopies();
+    std::vector<std::pair<juce::File, juce::File>> copies; // the audio and its moved session's folder
     for (const auto& file : root.findChildFiles (juce::File::findFiles, false, "*.kdsession"))
     {
         // The folder and the file take the legal name, so that the list's key names the file.
@@ -46,25 +48,37 @@ void StandaloneShell::moveFlatSessions()
         const auto audio = kd::readVersionFile (file).audioFile;
         if (! file.moveFileTo (dest.getChildFile (legal + ".kdsession")))
             continue;
-        // Only a regular file is copied: a FIFO or a device would block start-up or never end.
-        const auto source = juce::File::createFileWithoutCheckingPath (audio);
-        if (audio.isNotEmpty() && juce::File::isAbsolutePath (audio) && kd::isRegularFile (source))
-        {
-            const auto imports = dest.getChildFile ("Imports");
-            if (imports.createDirectory())
-                copies.emplace_back (source, imports.getChildFile (kd::session::legalName (source.getFileName())));
-        }
+        if (audio.isNotEmpty() && juce::File::isAbsolutePath (audio))
+            copies.emplace_back (juce::File::createFileWithoutCheckingPath (audio), dest);
     }
     if (copies.empty())
         return;
     // The copy lands in Imports whole or not at all, so a session opened meanwhile loads the
-    // audio where it is.
+    // audio where it is. The probe refuses a FIFO or a device without opening it.
     flatCopyThread = std::thread ([this, copies = std::move (copies)]
     {
-        for (const auto& [source, target] : copies)
-            if (const auto copied = kd::copyFileChecked (source, target, &exportCancel); ! copied.ok && ! exportCancel.load())
-                kd::Log::get().write ("EVENT  moved session kept its audio where it is - copy failed (" + copied.reason() + "): "
-                                      + source.getFullPathName());
+        // What a copy must leave free: the disk is the user's, and no one asked for this copy.
+        constexpr juce::int64 roomToSpare = juce::int64 (1) << 30;
+        for (const auto& [source, session] : copies)
+        {
+            if (exportCancel.load())
+                return;
+            juce::String kept;
+            if (const auto probe = kd::probeImport (source); probe.refusal.isNotEmpty())
+                kept = "the import refuses it (" + probe.refusal + ")";
+            else if (bytesFreeOn (session) - source.getSize() < roomToSpare)
+                kept = "too little room on the disk";
+            else
+            {
+                const auto imports = session.getChildFile ("Imports");
+                imports.createDirectory();
+                if (const auto copied = kd::copyFileChecked (source, imports.getChildFile (kd::session::legalName (source.getFileName())), &exportCancel);
+                    ! copied.ok && ! exportCancel.load())
+                    kept = "copy failed (" + copied.reason() + ")";
+            }
+            if (kept.isNotEmpty())
+                kd::Log::get().write ("EVENT  moved session kept its audio where it is - " + kept + ": " + source.getFullPathName());
+        }
     });
 }
 

@@ -73,7 +73,8 @@ public:
     void removeLeftoverWrites();
     // Moves version files of the older flat layout into folders of their own. Their audio is
     // copied into the new Imports folders on a thread of its own, so start-up never waits for a
-    // large file; until a copy is whole, the session opens its audio where it is.
+    // large file, and only when the import would load it and the disk keeps room to spare after
+    // the copy; until a copy is whole, or without one, the session opens its audio where it is.
     void moveFlatSessions();
     // Waits for those copies (destruction cancels them instead).
     void finishFlatCopies();
@@ -82,8 +83,15 @@ public:
     void clearFile();
     // Builds playAudio for `rate` and recomputes the sample window; the playhead stays.
     void rebuildPlayback (double rate);
-    // `file` at `rate`: an exact copy at equal rates, else resampled (at most 2^28 samples);
-    // empty when either rate is not a positive number. Allocates; throws when memory runs out.
+    // The length limit: the most samples per channel a file, or its playback copy, may hold
+    // (512 MiB for two channels of floats).
+    static constexpr juce::int64 maxSamples = juce::int64 (1) << 26;
+    // Samples per channel of the playback copy of `n` file samples, before the limit; 0 when
+    // either rate is not a positive number.
+    static juce::int64 playbackLength (juce::int64 n, double fileRate, double rate);
+    // `file` at `rate`: an exact copy at equal rates, else resampled (at most maxSamples, the
+    // file's start when it would need more); empty when either rate is not a positive number.
+    // Allocates; throws when memory runs out.
     static juce::AudioBuffer<float> playbackCopy (const juce::AudioBuffer<float>& file, double fileRate, double rate);
     // The device's rate changed: rebuild and keep the play position in seconds.
     void moveToRate (double rate) override;
@@ -113,6 +121,9 @@ public:
     using Allocate = std::function<std::unique_ptr<float[]> (std::size_t samples)>;
     Allocate renderAllocator;
     std::function<std::unique_ptr<juce::OutputStream> (juce::OutputStream& file)> openBounceStream;
+    // The bytes free on the disk that holds a folder, as the flat-session copies ask it; tests
+    // replace it to stand for a full disk.
+    std::function<juce::int64 (const juce::File& folder)> bytesFreeOn = [] (const juce::File& folder) { return folder.getBytesFreeOnVolume(); };
 
     // Fields, as the rest of the app reads and writes them.
     std::atomic<float> exportProgress { -1.0f }; // -1 idle, 0..1 running, 2 done, -2 failed

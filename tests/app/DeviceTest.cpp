@@ -164,7 +164,7 @@ TEST_F (AppDevice, ImportMovesTheDeviceToTheFilesRate)
 TEST_F (AppDevice, ARateTheDeviceRefusesLeavesThePlayerAtTheDevicesRate)
 {
     auto& shell = *StandaloneShell::of (processor());
-    ASSERT_EQ (kd::importAudio (processor(), shell, tone (4000.0), {}).outcome, kd::ImportResult::Outcome::imported);
+    ASSERT_EQ (kd::importAudio (processor(), shell, tone (9000.0), {}).outcome, kd::ImportResult::Outcome::imported);
     auto* device = devices().getCurrentAudioDevice();
     EXPECT_EQ (shell.playRate, device != nullptr ? device->getCurrentSampleRate() : processor().getSampleRate());
     EXPECT_GT (shell.playRate, 0.0);

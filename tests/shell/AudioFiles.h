@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 // Small audio files written by the framework's own writers.
 namespace audiofiles
 {
@@ -33,6 +35,29 @@ inline juce::File wav (const juce::File& file, const juce::AudioBuffer<float>& a
 {
     juce::WavAudioFormat format;
     EXPECT_TRUE (write (format, file, audio, rate, bits));
+    return file;
+}
+// A plain PCM header written by hand: the rate, channels, bits and frame count it claims are what
+// the case needs. The data is a hole in a sparse file, silent and costing no disk.
+inline juce::File craftedWav (const juce::File& file, juce::uint32 rate, int channels, int bits, juce::int64 frames)
+{
+    const auto frameBytes = (juce::int64) channels * bits / 8;
+    const auto dataBytes = frames * frameBytes;
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (juce::uint32) (36 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt ((int) rate);
+    out.writeInt ((int) (juce::uint32) ((juce::uint64) rate * (juce::uint64) frameBytes));
+    out.writeShort ((short) frameBytes);
+    out.writeShort ((short) bits);
+    out.write ("data", 4);
+    out.writeInt ((int) (juce::uint32) dataBytes);
+    EXPECT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+    std::filesystem::resize_file (file.getFullPathName().toStdString(), (std::uintmax_t) ((juce::int64) out.getDataSize() + dataBytes));
     return file;
 }
 } // namespace audiofiles

@@ -262,6 +262,73 @@ TEST_F (AudioImport, LengthLimit)
     shell().clearFile();
 }
 
+// Refusals come from the file's header, before anything is copied: Imports keeps only what was
+// loaded. A rate no device runs at is not audio (a 1 Hz header would take gigabytes at 8 kHz).
+TEST_F (AudioImport, RefusedFromTheHeaderBeforeAnyCopy)
+{
+    const juce::String couldNotRead = "KELDRA could not read that file.";
+    struct Case
+    {
+        const char* name;
+        juce::uint32 rate;
+        int bits;
+        juce::int64 frames;
+        juce::String refusal; // empty: imported
+    };
+    const Case cases[] = {
+        { "1 Hz", 1, 16, 100, couldNotRead },
+        { "7999 Hz", 7999, 16, 100, couldNotRead },
+        { "8000 Hz", 8000, 16, 800, {} },
+        { "768000 Hz", 768000, 16, 1536, {} },
+        { "768001 Hz", 768001, 16, 100, couldNotRead },
+        { "4.29 GHz", 0xffffffffu, 16, 100, couldNotRead },
+        { "no samples", 48000, 16, 0, couldNotRead },
+        { "one sample over the limit", 8000, 8, (1 << 26) + 1,
+          "That file is 139.8 minutes long. KELDRA loads the whole file into memory, so the limit at 8.0 kHz is 139.8 minutes. Trim it and import again." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        boxes.clear();
+        const auto before = shell().audioPath;
+        const auto file = audiofiles::craftedWav (outside.getChildFile (juce::String (c.name) + ".wav"), c.rate, 1, c.bits, c.frames);
+        const auto copy = imports().getChildFile (file.getFileName());
+        if (c.refusal.isEmpty())
+        {
+            ASSERT_EQ (import (file).outcome, kd::ImportResult::Outcome::imported);
+            EXPECT_EQ (shell().audioPath, copy.getFullPathName());
+            EXPECT_EQ (shell().fileRate, (double) c.rate);
+            EXPECT_EQ (shell().playLength.load(), c.frames * 48000 / c.rate);
+            continue;
+        }
+        EXPECT_EQ (import (file).outcome, kd::ImportResult::Outcome::refused);
+        EXPECT_EQ (boxes, juce::StringArray ({ "Import: " + c.refusal }));
+        EXPECT_EQ (shell().audioPath, before);
+        EXPECT_FALSE (copy.exists());
+    }
+}
+
+// The playback copy holds no more than the length limit lets a file hold, also with the device
+// far above the file's rate: such an import is refused at the device's rate, and a device moved
+// there later plays the file's start.
+TEST_F (AudioImport, PlaybackCopyStaysWithinTheLengthLimit)
+{
+    const auto file = audiofiles::craftedWav (outside.getChildFile ("slow.wav"), 8000, 1, 16, 1000000);
+    prepare (768000.0);
+    EXPECT_EQ (import (file).outcome, kd::ImportResult::Outcome::refused);
+    EXPECT_EQ (boxes, juce::StringArray ({ "Import: That file is 2.1 minutes long. KELDRA loads the whole file into memory, so the limit at 768.0 kHz is 1.5 minutes. Trim it and import again." }));
+    EXPECT_FALSE (imports().getChildFile ("slow.wav").exists());
+    EXPECT_EQ (shell().playAudio.getNumSamples(), 0);
+
+    prepare (8000.0);
+    ASSERT_EQ (import (file).outcome, kd::ImportResult::Outcome::imported);
+    prepare (768000.0);
+    EXPECT_EQ (shell().playAudio.getNumSamples(), StandaloneShell::maxSamples);
+    EXPECT_EQ (shell().playLength.load(), StandaloneShell::maxSamples);
+    EXPECT_EQ (shell().trimEnd.load(), StandaloneShell::maxSamples);
+    shell().clearFile();
+}
+
 TEST_F (AudioImport, PlaybackCopyRates)
 {
     const auto source = audiofiles::tones (2, 44100, 44100.0);
@@ -329,28 +396,6 @@ TEST_F (AudioImport, ChooserOffersWhatOpens)
 
 namespace
 {
-// Four frames of 3000 channels of 16 bits: 6000 bytes a frame, more than the framework's readers
-// take in one pass through their scratch buffer, so a read would never end.
-juce::MemoryBlock wideWav()
-{
-    juce::MemoryOutputStream out;
-    const int channels = 3000, frames = 4, frameBytes = channels * 2;
-    out.write ("RIFF", 4);
-    out.writeInt (4 + 8 + 16 + 8 + frames * frameBytes);
-    out.write ("WAVEfmt ", 8);
-    out.writeInt (16);
-    out.writeShort (1);
-    out.writeShort ((short) channels);
-    out.writeInt (48000);
-    out.writeInt (48000 * frameBytes);
-    out.writeShort ((short) frameBytes);
-    out.writeShort (16);
-    out.write ("data", 4);
-    out.writeInt (frames * frameBytes);
-    out.writeRepeatedByte (0, (size_t) (frames * frameBytes));
-    return out.getMemoryBlock();
-}
-
 juce::MemoryBlock wideAiff()
 {
     juce::MemoryOutputStream out;
@@ -373,18 +418,22 @@ juce::MemoryBlock wideAiff()
 }
 } // namespace
 
+// Four frames of 3000 channels of 16 bits: 6000 bytes a frame, more than the framework's readers
+// take in one pass through their scratch buffer, so a read would never end.
 TEST_F (AudioImport, AFrameWiderThanTheReadersTakeIsRefusedBeforeReading)
 {
     const auto good = audiofiles::wav (outside.getChildFile ("good.wav"), audiofiles::tones (2, 1000, 48000.0), 48000.0);
     ASSERT_EQ (import (good).outcome, kd::ImportResult::Outcome::imported);
     const auto before = shell().audioPath;
 
-    for (const auto& [name, bytes] : { std::pair { "wide.wav", wideWav() }, std::pair { "wide.aif", wideAiff() } })
+    const auto aiff = wideAiff();
+    const auto aiffFile = outside.getChildFile ("wide.aif");
+    ASSERT_TRUE (aiffFile.replaceWithData (aiff.getData(), aiff.getSize()));
+    for (const auto& file : { audiofiles::craftedWav (outside.getChildFile ("wide.wav"), 48000, 3000, 16, 4), aiffFile })
     {
+        const auto name = file.getFileName();
         SCOPED_TRACE (name);
         boxes.clear();
-        const auto file = outside.getChildFile (name);
-        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
         // The framework opens it as what it claims to be.
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();

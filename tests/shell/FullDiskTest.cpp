@@ -1,3 +1,4 @@
+#include "AudioFiles.h"
 #include "ShellTestKit.h"
 
 #include "common/CheckedWrite.h"
@@ -217,8 +218,8 @@ TEST_F (FullDisk, SettingsFiles)
 // A failed copy into Imports leaves nothing there, and the file loads from where it is.
 TEST_F (FullDisk, ImportAndFlatFileCopies)
 {
-    const auto source = shellkit::home().dir().getChildFile ("take.wav");
-    ASSERT_TRUE (source.replaceWithText (bigText (40000)));
+    // Audio the import loads, as the flat-file move copies nothing else.
+    const auto source = audiofiles::wav (shellkit::home().dir().getChildFile ("take.wav"), audiofiles::tones (2, 10000, 48000.0), 48000.0, 16);
     const auto imports = StandaloneShell::folderFor ("Song").getChildFile ("Imports");
     check ({ "imported copy", imports, [&] { reset (imports); }, [&] { return kd::importCopyFor (source, imports) != source; } });
 

@@ -1,9 +1,11 @@
+#include "AudioFiles.h"
 #include "ShellTestKit.h"
 
 #include "common/Log.h"
 #include "shell/CreateProcessor.h"
 #include "shell/RigSignature.h"
 #include "shell/SessionTimer.h"
+#include "shell/VersionFile.h"
 
 #include <sys/stat.h>
 
@@ -66,8 +68,7 @@ TEST_F (SessionApp, Signature)
 // only when it is a regular file.
 TEST_F (SessionApp, FlatFilesMove)
 {
-    const auto audio = shellkit::home().dir().getChildFile ("old take.wav");
-    audio.replaceWithText ("RIFF");
+    const auto audio = audiofiles::wav (shellkit::home().dir().getChildFile ("old take.wav"), audiofiles::tones (2, 1000, 48000.0), 48000.0);
     write (root().getChildFile ("Old.kdsession"), "<KDSESSION audioFile=\"" + audio.getFullPathName() + "\"/>");
     write (root().getChildFile ("Kept.kdsession"), "<KDSESSION/>");
     root().getChildFile ("Kept").createDirectory();
@@ -76,7 +77,7 @@ TEST_F (SessionApp, FlatFilesMove)
     StandaloneShell shell;
     shell.finishFlatCopies();
     EXPECT_TRUE (root().getChildFile ("Old/Old.kdsession").existsAsFile());
-    EXPECT_EQ (root().getChildFile ("Old/Imports/old take.wav").loadFileAsString(), "RIFF");
+    EXPECT_TRUE (root().getChildFile ("Old/Imports/old take.wav").hasIdenticalContentTo (audio));
     EXPECT_TRUE (audio.existsAsFile());
     EXPECT_TRUE (root().getChildFile ("Kept.kdsession").existsAsFile());
     EXPECT_TRUE (root().getChildFile ("_~home/_~home.kdsession").existsAsFile());
@@ -101,6 +102,57 @@ TEST_F (SessionApp, FlatFilesNamingFifoOrDeviceCopyNothing)
     EXPECT_FALSE (root().getChildFile ("Pipe/Imports").exists());
     EXPECT_FALSE (root().getChildFile ("Zero/Imports").exists());
     fifo.deleteFile();
+}
+
+// A moved flat session's audio is copied into its Imports only when the import would load it and
+// the disk keeps room to spare after the copy. Anything else stays where it is, still named by
+// the version file, so the session opens it there.
+TEST_F (SessionApp, FlatFilesCopyOnlyWhatTheImportTakes)
+{
+    const auto outside = shellkit::home().dir().getChildFile ("old audio");
+    outside.createDirectory();
+    const auto tone = [&] (const char* name) { return audiofiles::wav (outside.getChildFile (name), audiofiles::tones (2, 1000, 48000.0), 48000.0); };
+    const auto crafted = [&] (const char* name, juce::uint32 rate, int bits, juce::int64 frames)
+    { return audiofiles::craftedWav (outside.getChildFile (name), rate, 1, bits, frames); };
+    const auto notes = outside.getChildFile ("notes.wav");
+    ASSERT_TRUE (notes.replaceWithText ("RIFF"));
+    struct Case
+    {
+        const char* session;
+        juce::File audio;
+        bool copied;
+    };
+    const Case cases[] = {
+        { "Take", tone ("take.wav"), true },
+        { "Notes", notes, false },
+        { "Slow", crafted ("slow.wav", 1, 16, 100), false },
+        { "Empty", crafted ("empty.wav", 48000, 16, 0), false },
+        { "Long", crafted ("long.wav", 8000, 8, (1 << 26) + 1), false },
+        { "Tight", tone ("tight.wav"), false }, // fits, with less than room to spare
+    };
+
+    StandaloneShell shell; // nothing to move yet
+    for (const auto& c : cases)
+        write (root().getChildFile (juce::String (c.session) + ".kdsession"), "<KDSESSION audioFile=\"" + c.audio.getFullPathName() + "\"/>");
+    shell.bytesFreeOn = [&] (const juce::File& folder)
+    { return folder.getFileName() == "Tight" ? outside.getChildFile ("tight.wav").getSize() + (1 << 20) : folder.getBytesFreeOnVolume(); };
+    shell.moveFlatSessions();
+    shell.finishFlatCopies();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.session);
+        const auto folder = root().getChildFile (c.session);
+        EXPECT_EQ (kd::readVersionFile (folder.getChildFile (juce::String (c.session) + ".kdsession")).audioFile, c.audio.getFullPathName());
+        const auto copy = folder.getChildFile ("Imports").getChildFile (c.audio.getFileName());
+        EXPECT_EQ (copy.existsAsFile(), c.copied);
+        if (c.copied)
+            EXPECT_TRUE (copy.hasIdenticalContentTo (c.audio));
+        else
+            EXPECT_EQ (folder.getChildFile ("Imports").getNumberOfChildFiles (juce::File::findFiles), 0);
+        EXPECT_TRUE (c.audio.existsAsFile());
+    }
+    outside.deleteRecursively();
 }
 
 TEST_F (SessionApp, AutosaveAndLastBackup)
