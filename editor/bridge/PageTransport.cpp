@@ -2,6 +2,7 @@
 
 #include "editor/bridge/PageBackground.h"
 #include "editor/bridge/WebHelperLook.h"
+#include "editor/window/OnScreen.h"
 
 namespace kd
 {
@@ -72,6 +73,7 @@ namespace
         }
 
         bool isVisible() const override { return web != nullptr && web->isVisible(); }
+        bool isOnScreen() const override { return web != nullptr && kd::isOnScreen (*web); }
         juce::Component* view() override { return &place; }
 
         void loadPage() override

@@ -18,6 +18,9 @@ public:
     virtual void emit (const juce::String& name, const juce::var& payload) = 0;
     virtual bool isVisible() const = 0;
 
+    // Whether the page can be seen: not in a window that is hidden, unmapped or minimised.
+    virtual bool isOnScreen() const { return isVisible(); }
+
     // The component that shows the page, or none.
     virtual juce::Component* view() { return nullptr; }
 
