@@ -270,9 +270,14 @@ void WebRackEditor::tick()
 {
     // A window shown after its content was added tells the editor nothing: look here too.
     loadPageOnceShowing();
-    // A page that comes back on the screen shows the readouts at once, whole.
-    if (link.setOnScreen (transport->isOnScreen()))
-        meterPushes.forget();
+    // Off the screen the page rests and is sent nothing. Back, it hears at once what it missed,
+    // and the readouts whole.
+    if (const bool onScreen = transport->isOnScreen(); onScreen != link.isOnScreen())
+    {
+        transport->setResting (! onScreen);
+        if (link.setOnScreen (onScreen))
+            meterPushes.forget();
+    }
 
     kd::Log::get().drain();
     showUpdateBanner();
