@@ -183,6 +183,12 @@ TEST (EditorInHost, DISABLED_HeldOpenForBench)
         pumpMessages (hideMs);
         window.setVisible (false);
         std::cout << "bench: hidden" << std::endl;
+        if (const auto againMs = juce::SystemStats::getEnvironmentVariable ("KELDRA_BENCH_SHOW_AGAIN_S", "-1").getIntValue() * 1000; againMs >= 0)
+        {
+            pumpMessages (againMs);
+            window.setVisible (true);
+            std::cout << "bench: shown again" << std::endl;
+        }
     }
     pumpMessages (holdMs);
 

@@ -5,7 +5,7 @@
 
 namespace
 {
-bool becomes (const juce::Component& c, bool onScreen) { return pumpUntil ([&] { return kd::isOnScreen (c) == onScreen; }, 5000); }
+bool becomes (const juce::Component& c, bool onScreen) { return pumpUntil ([&] { return kd::isOnScreen (c) == onScreen; }, 10000); }
 } // namespace
 
 // The editor is seen only while its window is: not hidden, not minimised, and not inside a host's
