@@ -270,6 +270,14 @@ void WebRackEditor::tick()
 {
     // A window shown after its content was added tells the editor nothing: look here too.
     loadPageOnceShowing();
+    // Off the screen the page rests and is sent nothing. Back, it hears at once what it missed,
+    // and the readouts whole.
+    if (const bool onScreen = transport->isOnScreen(); onScreen != link.isOnScreen())
+    {
+        transport->setResting (! onScreen);
+        if (link.setOnScreen (onScreen))
+            meterPushes.forget();
+    }
 
     kd::Log::get().drain();
     showUpdateBanner();
@@ -294,8 +302,11 @@ void WebRackEditor::tick()
     historyTick();
 
     auto meters = kd::meterPayload (processorRef);
-    addDownloadProgress (meters);
     sessionTick (meters);
+    // Off the screen nothing is pushed, and a download's end waits to be shown.
+    if (! link.isOnScreen())
+        return;
+    addDownloadProgress (meters);
     const auto* shell = StandaloneShell::of (processorRef);
     const bool rackHidden = shell != nullptr && shell->sessionName.isEmpty();
     if (meterPushes.shouldSend (meters, rackHidden))
@@ -438,10 +449,11 @@ void WebRackEditor::pushBase()
 
 void WebRackEditor::pushPrefs() { link.sendWhenReady ("kdPrefs", prefs.payload()); }
 
-// A one-time tip, once per machine, only to a ready page and only while its automatic switch is on.
+// A one-time tip, once per machine, only to a ready page on the screen and only while its
+// automatic switch is on.
 void WebRackEditor::pushTip (const juce::String& which)
 {
-    if (! link.isReady())
+    if (! link.isReady() || ! link.isOnScreen())
         return;
     const bool chase = which == "chase";
     if (chase ? prefs.seenChaseTip : prefs.seenZeroTip)
@@ -674,34 +686,40 @@ void WebRackEditor::doImport (const juce::File& file)
     }
 }
 
-void WebRackEditor::onPlay (const kd::PagePayload& p)
+// The page moves its own playhead and lamps on these, and the shell may end where the page last
+// heard it (a seek clamped into the trim window): the next push goes out even when it is equal.
+void WebRackEditor::changeDeck (const std::function<void (StandaloneShell&)>& change)
 {
     if (auto* shell = StandaloneShell::of (processorRef))
-        shell->play (p.flag ("on"));
+    {
+        change (*shell);
+        meterPushes.forget();
+    }
+}
+
+void WebRackEditor::onPlay (const kd::PagePayload& p)
+{
+    changeDeck ([on = p.flag ("on")] (StandaloneShell& shell) { shell.play (on); });
 }
 
 void WebRackEditor::onStop (const kd::PagePayload&)
 {
-    if (auto* shell = StandaloneShell::of (processorRef))
-        shell->stop();
+    changeDeck ([] (StandaloneShell& shell) { shell.stop(); });
 }
 
 void WebRackEditor::onLoop (const kd::PagePayload& p)
 {
-    if (auto* shell = StandaloneShell::of (processorRef))
-        shell->looping = p.flag ("on");
+    changeDeck ([on = p.flag ("on")] (StandaloneShell& shell) { shell.looping = on; });
 }
 
 void WebRackEditor::onSeek (const kd::PagePayload& p)
 {
-    if (auto* shell = StandaloneShell::of (processorRef))
-        shell->seek (p.number ("sec"));
+    changeDeck ([sec = p.number ("sec")] (StandaloneShell& shell) { shell.seek (sec); });
 }
 
 void WebRackEditor::onTrim (const kd::PagePayload& p)
 {
-    if (auto* shell = StandaloneShell::of (processorRef))
-        shell->setTrim (p.number ("a"), p.number ("b"));
+    changeDeck ([a = p.number ("a"), b = p.number ("b")] (StandaloneShell& shell) { shell.setTrim (a, b); });
 }
 
 void WebRackEditor::onExport (const kd::PagePayload& p)
