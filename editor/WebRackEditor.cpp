@@ -245,8 +245,16 @@ void WebRackEditor::loadPageOnceShowing()
     });
 }
 
-// Runs after the framework has moved or resized the window that holds the editor.
-void WebRackEditor::parentSizeChanged() { declareSizeLimits(); }
+// The framework declares the fixed size as it resizes the window that holds the editor: declared
+// again once that is done.
+void WebRackEditor::parentSizeChanged()
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<WebRackEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->declareSizeLimits();
+    });
+}
 
 // A plug-in's window declares the law's limits, not only its current size. The app's window is
 // resizable and declares them itself.

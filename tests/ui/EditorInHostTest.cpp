@@ -14,6 +14,10 @@
 #include <iostream>
 #include <thread>
 
+// Last: Xlib's macros would clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace
 {
 // The GUI formats: the headless ones make instances without editors.
@@ -69,7 +73,76 @@ int pagesReady()
         n += line.endsWith ("PAGE  ready") ? 1 : 0;
     return n;
 }
+// The X windows inside a window, each as a box on the screen; the framework's 1 px focus windows
+// are left out.
+void windowsInside (Display* display, Window window, std::vector<juce::Rectangle<int>>& boxes)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes a {};
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes (display, children[i], &a) != 0 && a.map_state == IsViewable
+            && XTranslateCoordinates (display, children[i], root, 0, 0, &x, &y, &child) != 0 && (a.width > 1 || a.height > 1))
+            boxes.push_back ({ x, y, a.width, a.height });
+        windowsInside (display, children[i], boxes);
+    }
+    if (children != nullptr)
+        XFree (children);
+}
 } // namespace
+
+// A host that sizes the plug-in's window freely hands the view sizes off the window law; the
+// plug-in's checkSizeConstraint lets any size within its limits through unchanged. Whatever size
+// the view is given, what it shows (its own window, the web view) stays inside it.
+TEST (EditorInHost, ViewResizedFreelyByTheHostKeepsTheRackInside)
+{
+    juce::AudioPluginFormatManager manager;
+    auto plugin = loadBundle (manager);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    const int before = pagesReady();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("KELDRA editor host", juce::Colours::black, 0);
+    show (window, *editor);
+    ASSERT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000));
+
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto host = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    const auto outside = [&]
+    {
+        std::vector<juce::Rectangle<int>> boxes;
+        windowsInside (display, host, boxes);
+        juce::String found;
+        const auto area = editor->getScreenBounds();
+        for (const auto& b : boxes)
+            if (! area.contains (b))
+                found << b.toString() << " outside " << area.toString() << "; ";
+        return boxes.empty() ? juce::String ("no window inside the host's") : found;
+    };
+
+    const juce::Point<int> sizes[] { { 1800, 766 }, { 2200, 600 }, { 1200, 500 }, { 1520, 536 } };
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
+        editor->setSize (size.x, size.y);
+        pumpUntil ([&] { return outside().isEmpty(); }, 8000);
+        EXPECT_EQ (outside(), juce::String());
+        EXPECT_EQ (editor->getWidth(), size.x);
+        EXPECT_EQ (editor->getHeight(), size.y);
+    }
+
+    XCloseDisplay (display);
+
+    closeEditor (window, editor);
+    plugin->releaseResources();
+}
 
 TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
 {
