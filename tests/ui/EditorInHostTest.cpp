@@ -94,6 +94,36 @@ void windowsInside (Display* display, Window window, std::vector<juce::Rectangle
     if (children != nullptr)
         XFree (children);
 }
+
+// The plug-in's own X window: the first window under the host's that declares size hints (the
+// framework's embedding window declares none).
+Window pluginWindow (Display* display, Window host)
+{
+    std::vector<Window> level { host };
+    while (! level.empty())
+    {
+        std::vector<Window> next;
+        for (auto w : level)
+        {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
+                continue;
+            next.insert (next.end(), children, children + count);
+            if (children != nullptr)
+                XFree (children);
+        }
+        for (auto w : next)
+        {
+            XSizeHints hints {};
+            long supplied = 0;
+            if (XGetWMNormalHints (display, w, &hints, &supplied) != 0)
+                return w;
+        }
+        level = next;
+    }
+    return 0;
+}
 } // namespace
 
 // A host that sizes the plug-in's window freely hands the view sizes off the window law; the
@@ -140,6 +170,69 @@ TEST (EditorInHost, ViewResizedFreelyByTheHostKeepsTheRackInside)
 
     XCloseDisplay (display);
 
+    closeEditor (window, editor);
+    plugin->releaseResources();
+}
+
+// A host copies the size limits the plug-in's own window declares onto the window it puts it in.
+// They are the limits the view reports (or none), never the current size, so the user can make the
+// plug-in larger and smaller, also after the host has resized it.
+TEST (EditorInHost, PluginWindowDeclaresTheLimitsItsViewReports)
+{
+    juce::AudioPluginFormatManager manager;
+    auto plugin = loadBundle (manager);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    const int before = pagesReady();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("KELDRA editor host", juce::Colours::black, 0);
+    show (window, *editor);
+    ASSERT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000));
+
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto host = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    // The host's editor asks the view (checkSizeConstraint) for the nearest size it takes.
+    const auto reported = [&] (int extent)
+    {
+        juce::Rectangle<int> r (extent, extent);
+        editor->getConstrainer()->checkBounds (r, editor->getBounds(), {}, false, false, false, false);
+        return r;
+    };
+    const auto declared = [&]
+    {
+        XSizeHints hints {};
+        long supplied = 0;
+        const auto w = pluginWindow (display, host);
+        if (w == 0 || XGetWMNormalHints (display, w, &hints, &supplied) == 0)
+            return juce::String ("no plug-in window with size hints");
+        juce::String text;
+        if ((hints.flags & PMinSize) != 0)
+            text << "min " << hints.min_width << "x" << hints.min_height << " ";
+        if ((hints.flags & PMaxSize) != 0)
+            text << "max " << hints.max_width << "x" << hints.max_height;
+        return text.trim();
+    };
+
+    const juce::Point<int> sizes[] { { 0, 0 }, { 1800, 766 }, { 1200, 500 } };
+    for (const auto& size : sizes)
+    {
+        if (size.x > 0)
+            editor->setSize (size.x, size.y);
+        const auto limits = [&]
+        {
+            const auto small = reported (1), large = reported (100000);
+            return "min " + juce::String (small.getWidth()) + "x" + juce::String (small.getHeight())
+                 + " max " + juce::String (large.getWidth()) + "x" + juce::String (large.getHeight());
+        };
+        const auto lawful = [&] { const auto d = declared(); return d.isEmpty() || d == limits(); };
+        pumpUntil (lawful, 8000);
+        EXPECT_TRUE (lawful()) << editor->getBounds().toString() << ": the window declares " << declared()
+                               << ", the view reports " << limits();
+    }
+
+    XCloseDisplay (display);
     closeEditor (window, editor);
     plugin->releaseResources();
 }
