@@ -1,6 +1,7 @@
 #include "MessagePump.h"
 #include "StderrWatch.h"
 #include "XErrorLog.h"
+#include "FreeSizingHost.h"
 #include "common/Log.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -95,6 +96,18 @@ void windowsInside (Display* display, Window window, std::vector<juce::Rectangle
         XFree (children);
 }
 
+// What of a window's inside lies outside an area, as text; empty when all is inside.
+juce::String windowsOutside (Display* display, Window window, juce::Rectangle<int> area)
+{
+    std::vector<juce::Rectangle<int>> boxes;
+    windowsInside (display, window, boxes);
+    juce::String found;
+    for (const auto& b : boxes)
+        if (! area.contains (b))
+            found << b.toString() << " outside " << area.toString() << "; ";
+    return boxes.empty() ? juce::String ("no window inside the host's") : found;
+}
+
 // The plug-in's own X window: the first window under the host's that declares size hints (the
 // framework's embedding window declares none).
 Window pluginWindow (Display* display, Window host)
@@ -145,17 +158,7 @@ TEST (EditorInHost, ViewResizedFreelyByTheHostKeepsTheRackInside)
     auto* display = XOpenDisplay (nullptr);
     ASSERT_NE (display, nullptr);
     const auto host = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
-    const auto outside = [&]
-    {
-        std::vector<juce::Rectangle<int>> boxes;
-        windowsInside (display, host, boxes);
-        juce::String found;
-        const auto area = editor->getScreenBounds();
-        for (const auto& b : boxes)
-            if (! area.contains (b))
-                found << b.toString() << " outside " << area.toString() << "; ";
-        return boxes.empty() ? juce::String ("no window inside the host's") : found;
-    };
+    const auto outside = [&] { return windowsOutside (display, host, editor->getScreenBounds()); };
 
     const juce::Point<int> sizes[] { { 1800, 766 }, { 2200, 600 }, { 1200, 500 }, { 1520, 536 } };
     for (const auto& size : sizes)
@@ -171,6 +174,39 @@ TEST (EditorInHost, ViewResizedFreelyByTheHostKeepsTheRackInside)
     XCloseDisplay (display);
 
     closeEditor (window, editor);
+    plugin->releaseResources();
+}
+
+// A host not built on the framework hands the view each size its window takes with onSize, never
+// asking checkSizeConstraint: wider or taller than the law, and under the limits the view
+// reported before the page's own measures came. The plug-in's windows stay inside that size and
+// the view reports the size it keeps.
+TEST (EditorInHost, ViewSizedWithoutAskingKeepsTheRackInside)
+{
+    juce::AudioPluginFormatManager manager;
+    auto plugin = loadBundle (manager);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    const int before = pagesReady();
+    {
+        FreeSizingHost host (*plugin);
+        ASSERT_TRUE (host.hasView());
+        ASSERT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000));
+
+        auto* display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        const auto outside = [&] { return windowsOutside (display, host.windowId(), host.screenArea()); };
+        const juce::Point<int> sizes[] { { 1800, 766 }, { 1600, 966 }, { 1200, 500 }, { 900, 330 } };
+        for (const auto& size : sizes)
+        {
+            SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
+            host.giveSize (size.x, size.y);
+            pumpUntil ([&] { return outside().isEmpty(); }, 8000);
+            EXPECT_EQ (outside(), juce::String());
+            EXPECT_EQ (host.reportedSize().toString(), size.toString());
+        }
+        XCloseDisplay (display);
+    }
     plugin->releaseResources();
 }
 
