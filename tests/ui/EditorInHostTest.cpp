@@ -137,6 +137,44 @@ Window pluginWindow (Display* display, Window host)
     }
     return 0;
 }
+
+// A plug-in's editor in a host's window with its page up, and a display connection to look at
+// its windows with.
+struct ShownEditor
+{
+    bool open()
+    {
+        plugin = loadBundle (manager);
+        if (plugin == nullptr)
+            return false;
+        plugin->prepareToPlay (48000.0, 512);
+        const int before = pagesReady();
+        editor.reset (plugin->createEditorAndMakeActive());
+        if (editor == nullptr)
+            return false;
+        show (window, *editor);
+        display = XOpenDisplay (nullptr);
+        return pumpUntil ([&] { return pagesReady() > before; }, 20000) && display != nullptr;
+    }
+
+    Window hostWindow() const { return (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle(); }
+
+    ~ShownEditor()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+        if (editor != nullptr)
+            closeEditor (window, editor);
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    juce::AudioPluginFormatManager manager;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::DocumentWindow window { "KELDRA editor host", juce::Colours::black, 0 };
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Display* display = nullptr;
+};
 } // namespace
 
 // A host that sizes the plug-in's window freely hands the view sizes off the window law; the
@@ -144,20 +182,11 @@ Window pluginWindow (Display* display, Window host)
 // the view is given, what it shows (its own window, the web view) stays inside it.
 TEST (EditorInHost, ViewResizedFreelyByTheHostKeepsTheRackInside)
 {
-    juce::AudioPluginFormatManager manager;
-    auto plugin = loadBundle (manager);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-    const int before = pagesReady();
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
-    ASSERT_NE (editor, nullptr);
-    juce::DocumentWindow window ("KELDRA editor host", juce::Colours::black, 0);
-    show (window, *editor);
-    ASSERT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000));
-
-    auto* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    const auto host = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    ShownEditor shown;
+    ASSERT_TRUE (shown.open());
+    auto& editor = shown.editor;
+    auto* display = shown.display;
+    const auto host = shown.hostWindow();
     const auto outside = [&] { return windowsOutside (display, host, editor->getScreenBounds()); };
 
     const juce::Point<int> sizes[] { { 1800, 766 }, { 2200, 600 }, { 1200, 500 }, { 1520, 536 } };
@@ -171,10 +200,6 @@ TEST (EditorInHost, ViewResizedFreelyByTheHostKeepsTheRackInside)
         EXPECT_EQ (editor->getHeight(), size.y);
     }
 
-    XCloseDisplay (display);
-
-    closeEditor (window, editor);
-    plugin->releaseResources();
 }
 
 // A host not built on the framework hands the view each size its window takes with onSize, never
@@ -215,20 +240,11 @@ TEST (EditorInHost, ViewSizedWithoutAskingKeepsTheRackInside)
 // plug-in larger and smaller, also after the host has resized it.
 TEST (EditorInHost, PluginWindowDeclaresTheLimitsItsViewReports)
 {
-    juce::AudioPluginFormatManager manager;
-    auto plugin = loadBundle (manager);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-    const int before = pagesReady();
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
-    ASSERT_NE (editor, nullptr);
-    juce::DocumentWindow window ("KELDRA editor host", juce::Colours::black, 0);
-    show (window, *editor);
-    ASSERT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000));
-
-    auto* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr);
-    const auto host = (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    ShownEditor shown;
+    ASSERT_TRUE (shown.open());
+    auto& editor = shown.editor;
+    auto* display = shown.display;
+    const auto host = shown.hostWindow();
     // The host's editor asks the view (checkSizeConstraint) for the nearest size it takes.
     const auto reported = [&] (int extent)
     {
@@ -268,9 +284,6 @@ TEST (EditorInHost, PluginWindowDeclaresTheLimitsItsViewReports)
                                << ", the view reports " << limits();
     }
 
-    XCloseDisplay (display);
-    closeEditor (window, editor);
-    plugin->releaseResources();
 }
 
 TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
