@@ -14,6 +14,7 @@
 #include "editor/window/KDSettings.h"
 #include "editor/window/ManualFile.h"
 #include "editor/window/ProblemReport.h"
+#include "editor/window/SizeHints.h"
 #include "processor/ChainProcessor.h"
 #include "shell/AppHolder.h"
 #include "shell/AppSettings.h"
@@ -160,6 +161,15 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
     startTimer (33);
 }
 
+juce::Point<int> WebRackEditor::askedSizeWithin (juce::Rectangle<int> room) const
+{
+    const auto asked = askedSize();
+    if (asked.x <= room.getWidth() && asked.y <= room.getHeight())
+        return asked;
+    const auto fitted = rackConstrainer.lawfulInside (room);
+    return { fitted.getWidth(), fitted.getHeight() };
+}
+
 WebRackEditor::~WebRackEditor()
 {
     stopTimer();
@@ -200,6 +210,7 @@ void WebRackEditor::dispatchPageEvent (const juce::String& name, const juce::var
 
 void WebRackEditor::parentHierarchyChanged()
 {
+    declareSizeLimits();
     installMenuBar();
     loadPageOnceShowing();
     if (isApp (processorRef))
@@ -234,13 +245,36 @@ void WebRackEditor::loadPageOnceShowing()
     });
 }
 
-// Shows until the view's window is mapped over it.
+// The framework declares the fixed size as it resizes the window that holds the editor: declared
+// again once that is done.
+void WebRackEditor::parentSizeChanged()
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<WebRackEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->declareSizeLimits();
+    });
+}
+
+// A plug-in's window declares the law's limits, not only its current size. The app's window is
+// resizable and declares them itself.
+void WebRackEditor::declareSizeLimits()
+{
+    auto* peer = getPeer();
+    if (peer == nullptr || (peer->getStyleFlags() & juce::ComponentPeer::windowIsResizable) != 0)
+        return;
+    kd::declareSizeLimits (*peer, { rackConstrainer.getMinimumWidth(), rackConstrainer.getMinimumHeight() },
+                           { rackConstrainer.getMaximumWidth(), rackConstrainer.getMaximumHeight() });
+}
+
+// Shows until the view's window is mapped over it, and round the rack where the size the editor
+// was given is not of the law.
 void WebRackEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (kd::pageBackgroundArgb)); }
 
 void WebRackEditor::resized()
 {
     if (auto* view = transport->view())
-        view->setBounds (getLocalBounds());
+        view->setBounds (rackConstrainer.lawfulInside (getLocalBounds()));
 }
 
 int WebRackEditor::getControlParameterIndex (juce::Component&) { return gestures.hovered(); }
@@ -743,9 +777,12 @@ void WebRackEditor::onExport (const kd::PagePayload& p)
                           });
 }
 
+// The editor keeps the size it has: only the rack is fitted into it again.
 void WebRackEditor::checkBounds (const kd::PagePayload& p)
 {
-    rackConstrainer.fit (*this, p.number ("natW"), p.number ("natH"), p.integer ("chromeH"));
+    rackConstrainer.fit (p.number ("natW"), p.number ("natH"), p.integer ("chromeH"));
+    resized();
+    declareSizeLimits();
 }
 
 void WebRackEditor::setWindowPct (int pct)

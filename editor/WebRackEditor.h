@@ -46,6 +46,7 @@ public:
 
     void parentHierarchyChanged() override;
     void visibilityChanged() override;
+    void parentSizeChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     int getControlParameterIndex (juce::Component&) override;
@@ -58,6 +59,9 @@ public:
 
     // The size the stored window percentage gives on the window law: what the editor opens at.
     juce::Point<int> askedSize() const { return rackConstrainer.sizeFor (KDRackConstrainer::widthForPct (windowPct)); }
+
+    // The asked size when it fits in the room, else the largest lawful size that does.
+    juce::Point<int> askedSizeWithin (juce::Rectangle<int> room) const;
 
     // App only: the command manager and the menu bar model; null in the plug-in.
     juce::ApplicationCommandManager* commandManagerIfAny() const { return commandManager.get(); }
@@ -183,6 +187,7 @@ private:
     void closeSettingsWindow();
     void writeLastBackup();
     void checkBounds (const kd::PagePayload& p);
+    void declareSizeLimits();
     void setWindowPct (int pct);
     void openSettingsWindow();
     void openManual();

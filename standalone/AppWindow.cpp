@@ -48,8 +48,8 @@ juce::BorderSize<int> AppWindow::frame() const
     return peer != nullptr ? peer->getFrameSize() : juce::BorderSize<int>();
 }
 
-// The size the editor asked for at construction. The window follows its content, which follows
-// the editor.
+// The size the editor asked for at construction, or less on a screen too small for it. The
+// window follows its content, which follows the editor.
 void AppWindow::giveEditorItsSize()
 {
     auto* processor = getAudioProcessor();
@@ -57,7 +57,12 @@ void AppWindow::giveEditorItsSize()
     if (editor == nullptr)
         return;
 
-    const auto size = editor->askedSize();
+    // The window manager frames the window only once it is shown: room is kept for a usual frame.
+    const juce::BorderSize<int> usualFrame (32, 8, 8, 8);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto room = display != nullptr ? usualFrame.subtractedFrom (getContentComponentBorder().subtractedFrom (display->userBounds.toNearestInt()))
+                                         : juce::Rectangle<int> (0x3fffffff, 0x3fffffff);
+    const auto size = editor->askedSizeWithin (room);
     editor->setSize (size.x, size.y);
 }
 

@@ -30,6 +30,7 @@ void KDRackConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::R
                                      const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                                      bool isStretchingBottom, bool isStretchingRight)
 {
+    asked = bounds;
     ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
                                              isStretchingBottom, isStretchingRight);
     const auto w0 = bounds.getWidth();
@@ -50,7 +51,28 @@ void KDRackConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::R
         bounds.setY (bounds.getY() + h0 - size.y);
 }
 
-void KDRackConstrainer::fit (juce::Component& editor, double naturalWidth, double naturalHeight, int chromeHeightToUse)
+void KDRackConstrainer::resizeStart() { dragging = true; }
+void KDRackConstrainer::resizeEnd() { dragging = false; }
+
+void KDRackConstrainer::applyBoundsToComponent (juce::Component& component, juce::Rectangle<int> bounds)
+{
+    const bool given = ! dragging && component.getParentComponent() != nullptr;
+    ComponentBoundsConstrainer::applyBoundsToComponent (component, given ? asked : bounds);
+}
+
+juce::Rectangle<int> KDRackConstrainer::lawfulInside (juce::Rectangle<int> area) const
+{
+    // The widest that the height allows, then down to the first width whose height fits. Below
+    // the law's minimum too: a host may hold the editor to a minimum reported before the page's
+    // own measures came.
+    const auto byHeight = (int) std::floor ((double) (area.getHeight() - chromeHeight) / ratio) + 1;
+    auto w = juce::jlimit (0, maxWidth, juce::jmin (area.getWidth(), byHeight));
+    while (w > 0 && heightFor (w) > area.getHeight())
+        --w;
+    return juce::Rectangle<int> (w, juce::jmin (heightFor (w), area.getHeight())).withCentre (area.getCentre());
+}
+
+void KDRackConstrainer::fit (double naturalWidth, double naturalHeight, int chromeHeightToUse)
 {
     if (! (naturalWidth >= 1.0 && naturalHeight >= 1.0))
         return;
@@ -62,10 +84,6 @@ void KDRackConstrainer::fit (juce::Component& editor, double naturalWidth, doubl
         chromeHeight = juce::jlimit (0, 400, chromeHeightToUse);
     }
     applyLimits();
-
-    const auto size = sizeFor (editor.getWidth());
-    if (size.x != editor.getWidth() || size.y != editor.getHeight())
-        editor.setSize (size.x, size.y);
 }
 
 int KDRackConstrainer::clampPct (int pct) { return juce::jlimit (10, 200, pct); }

@@ -5,6 +5,9 @@
 // Keeps the editor in the rack's proportions: height = ceil (width × ratio) + chrome, the width
 // within 900..2280 px. The page reports the rack's natural size and its unscaled chrome (kdFit);
 // the window-size menu names a percentage of a 1520 px default width.
+// The law is the editor's wish and what a drag of its corner follows. A size that the window or
+// the host gives the editor (maximised, tiled, a host that resizes without asking) is taken as
+// given, and the rack takes the largest lawful size inside it.
 class KDRackConstrainer final : public juce::ComponentBoundsConstrainer
 {
 public:
@@ -24,6 +27,10 @@ public:
                       const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                       bool isStretchingBottom, bool isStretchingRight) override;
 
+    // A drag of the editor's own corner runs between these two.
+    void resizeStart() override;
+    void resizeEnd() override;
+
     double getRatio() const noexcept { return ratio; }
     int getChromeHeight() const noexcept { return chromeHeight; }
 
@@ -33,10 +40,13 @@ public:
     // The law's size for any width: the width clamped, then its height.
     juce::Point<int> sizeFor (int width) const;
 
-    // kdFit: takes the page's measures when they make sense, re-applies the limits and puts the
-    // editor back on the law at its current width, keeping its position. Sizes under 1 px change
-    // nothing; a ratio outside (0.01, 100) keeps the old ratio and chrome.
-    void fit (juce::Component& editor, double naturalWidth, double naturalHeight, int chromeHeightToUse);
+    // The largest size of the law inside an area, centred in it: the rack's place in the editor.
+    juce::Rectangle<int> lawfulInside (juce::Rectangle<int> area) const;
+
+    // kdFit: takes the page's measures when they make sense and re-applies the limits. The editor
+    // keeps its size: the rack is fitted into it again. Sizes under 1 px change nothing; a ratio
+    // outside (0.01, 100) keeps the old ratio and chrome.
+    void fit (double naturalWidth, double naturalHeight, int chromeHeightToUse);
 
     // The stored form of a window percentage.
     static int clampPct (int pct);
@@ -49,11 +59,19 @@ public:
     // percentage to store.
     int applyPct (juce::Component& editor, int pct);
 
+protected:
+    // A size its parent gives the editor is taken as asked; a corner drag, or an editor of its
+    // own on the desktop, gets the law's.
+    void applyBoundsToComponent (juce::Component& component, juce::Rectangle<int> bounds) override;
+
 private:
     void applyLimits();
 
     double ratio = naturalRatio;
     int chromeHeight;
+    bool dragging = false;
+    // The framework checks the bounds, then applies them: what was asked in between.
+    juce::Rectangle<int> asked;
 
     JUCE_DECLARE_NON_COPYABLE (KDRackConstrainer)
 };

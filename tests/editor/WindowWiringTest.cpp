@@ -29,10 +29,15 @@ TEST (WindowWiring, ThePagesPercentageIsClampedStoredConfirmedAndSizesTheWindow)
     }
 }
 
+// The editor keeps the size it was given; the page's measures set the law for the next size it
+// asks for.
 TEST (WindowWiring, ThePagesMeasuresSetTheWindowLaw)
 {
     Rig rig (Deliverable::app);
     rig.page ("kdFit", object ({ { "natW", 1900.0 }, { "natH", 700.0 }, { "chromeH", 40 } }));
+    EXPECT_EQ (rig.editor->getWidth(), 1520);
+    EXPECT_EQ (rig.editor->getHeight(), 611);
+    rig.page ("kdSetWindowPct", object ({ { "pct", 100 } }));
     EXPECT_EQ (rig.editor->getWidth(), 1520);
     EXPECT_EQ (rig.editor->getHeight(), (int) std::ceil (1520 * 700.0 / 1900.0) + 40);
 }

@@ -1,6 +1,7 @@
 #include "MessagePump.h"
 #include "StderrWatch.h"
 #include "XErrorLog.h"
+#include "FreeSizingHost.h"
 #include "common/Log.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,6 +14,10 @@
 #include <functional>
 #include <iostream>
 #include <thread>
+
+// Last: Xlib's macros would clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -69,7 +74,217 @@ int pagesReady()
         n += line.endsWith ("PAGE  ready") ? 1 : 0;
     return n;
 }
+// The X windows inside a window, each as a box on the screen; the framework's 1 px focus windows
+// are left out.
+void windowsInside (Display* display, Window window, std::vector<juce::Rectangle<int>>& boxes)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes a {};
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes (display, children[i], &a) != 0 && a.map_state == IsViewable
+            && XTranslateCoordinates (display, children[i], root, 0, 0, &x, &y, &child) != 0 && (a.width > 1 || a.height > 1))
+            boxes.push_back ({ x, y, a.width, a.height });
+        windowsInside (display, children[i], boxes);
+    }
+    if (children != nullptr)
+        XFree (children);
+}
+
+// What of a window's inside lies outside an area, as text; empty when all is inside.
+juce::String windowsOutside (Display* display, Window window, juce::Rectangle<int> area)
+{
+    std::vector<juce::Rectangle<int>> boxes;
+    windowsInside (display, window, boxes);
+    juce::String found;
+    for (const auto& b : boxes)
+        if (! area.contains (b))
+            found << b.toString() << " outside " << area.toString() << "; ";
+    return boxes.empty() ? juce::String ("no window inside the host's") : found;
+}
+
+// The plug-in's own X window: the first window under the host's that declares size hints (the
+// framework's embedding window declares none).
+Window pluginWindow (Display* display, Window host)
+{
+    std::vector<Window> level { host };
+    while (! level.empty())
+    {
+        std::vector<Window> next;
+        for (auto w : level)
+        {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
+                continue;
+            next.insert (next.end(), children, children + count);
+            if (children != nullptr)
+                XFree (children);
+        }
+        for (auto w : next)
+        {
+            XSizeHints hints {};
+            long supplied = 0;
+            if (XGetWMNormalHints (display, w, &hints, &supplied) != 0)
+                return w;
+        }
+        level = next;
+    }
+    return 0;
+}
+
+// A plug-in's editor in a host's window with its page up, and a display connection to look at
+// its windows with.
+struct ShownEditor
+{
+    bool open()
+    {
+        plugin = loadBundle (manager);
+        if (plugin == nullptr)
+            return false;
+        plugin->prepareToPlay (48000.0, 512);
+        const int before = pagesReady();
+        editor.reset (plugin->createEditorAndMakeActive());
+        if (editor == nullptr)
+            return false;
+        show (window, *editor);
+        display = XOpenDisplay (nullptr);
+        return pumpUntil ([&] { return pagesReady() > before; }, 20000) && display != nullptr;
+    }
+
+    Window hostWindow() const { return (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle(); }
+
+    ~ShownEditor()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+        if (editor != nullptr)
+            closeEditor (window, editor);
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    juce::AudioPluginFormatManager manager;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::DocumentWindow window { "KELDRA editor host", juce::Colours::black, 0 };
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Display* display = nullptr;
+};
 } // namespace
+
+// A host that sizes the plug-in's window freely hands the view sizes off the window law; the
+// plug-in's checkSizeConstraint lets any size within its limits through unchanged. Whatever size
+// the view is given, what it shows (its own window, the web view) stays inside it.
+TEST (EditorInHost, ViewResizedFreelyByTheHostKeepsTheRackInside)
+{
+    ShownEditor shown;
+    ASSERT_TRUE (shown.open());
+    auto& editor = shown.editor;
+    auto* display = shown.display;
+    const auto host = shown.hostWindow();
+    const auto outside = [&] { return windowsOutside (display, host, editor->getScreenBounds()); };
+
+    const juce::Point<int> sizes[] { { 1800, 766 }, { 2200, 600 }, { 1200, 500 }, { 1520, 536 } };
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
+        editor->setSize (size.x, size.y);
+        pumpUntil ([&] { return outside().isEmpty(); }, 8000);
+        EXPECT_EQ (outside(), juce::String());
+        EXPECT_EQ (editor->getWidth(), size.x);
+        EXPECT_EQ (editor->getHeight(), size.y);
+    }
+
+}
+
+// A host not built on the framework hands the view each size its window takes with onSize, never
+// asking checkSizeConstraint: wider or taller than the law, and under the limits the view
+// reported before the page's own measures came. The plug-in's windows stay inside that size and
+// the view reports the size it keeps.
+TEST (EditorInHost, ViewSizedWithoutAskingKeepsTheRackInside)
+{
+    juce::AudioPluginFormatManager manager;
+    auto plugin = loadBundle (manager);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    const int before = pagesReady();
+    {
+        FreeSizingHost host (*plugin);
+        ASSERT_TRUE (host.hasView());
+        ASSERT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000));
+
+        auto* display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        const auto outside = [&] { return windowsOutside (display, host.windowId(), host.screenArea()); };
+        const juce::Point<int> sizes[] { { 1800, 766 }, { 1600, 966 }, { 1200, 500 }, { 900, 330 } };
+        for (const auto& size : sizes)
+        {
+            SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
+            host.giveSize (size.x, size.y);
+            pumpUntil ([&] { return outside().isEmpty(); }, 8000);
+            EXPECT_EQ (outside(), juce::String());
+            EXPECT_EQ (host.reportedSize().toString(), size.toString());
+        }
+        XCloseDisplay (display);
+    }
+    plugin->releaseResources();
+}
+
+// A host copies the size limits the plug-in's own window declares onto the window it puts it in.
+// They are the limits the view reports (or none), never the current size, so the user can make the
+// plug-in larger and smaller, also after the host has resized it.
+TEST (EditorInHost, PluginWindowDeclaresTheLimitsItsViewReports)
+{
+    ShownEditor shown;
+    ASSERT_TRUE (shown.open());
+    auto& editor = shown.editor;
+    auto* display = shown.display;
+    const auto host = shown.hostWindow();
+    // The host's editor asks the view (checkSizeConstraint) for the nearest size it takes.
+    const auto reported = [&] (int extent)
+    {
+        juce::Rectangle<int> r (extent, extent);
+        editor->getConstrainer()->checkBounds (r, editor->getBounds(), {}, false, false, false, false);
+        return r;
+    };
+    const auto declared = [&]
+    {
+        XSizeHints hints {};
+        long supplied = 0;
+        const auto w = pluginWindow (display, host);
+        if (w == 0 || XGetWMNormalHints (display, w, &hints, &supplied) == 0)
+            return juce::String ("no plug-in window with size hints");
+        juce::String text;
+        if ((hints.flags & PMinSize) != 0)
+            text << "min " << hints.min_width << "x" << hints.min_height << " ";
+        if ((hints.flags & PMaxSize) != 0)
+            text << "max " << hints.max_width << "x" << hints.max_height;
+        return text.trim();
+    };
+
+    const juce::Point<int> sizes[] { { 0, 0 }, { 1800, 766 }, { 1200, 500 } };
+    for (const auto& size : sizes)
+    {
+        if (size.x > 0)
+            editor->setSize (size.x, size.y);
+        const auto limits = [&]
+        {
+            const auto small = reported (1), large = reported (100000);
+            return "min " + juce::String (small.getWidth()) + "x" + juce::String (small.getHeight())
+                 + " max " + juce::String (large.getWidth()) + "x" + juce::String (large.getHeight());
+        };
+        const auto lawful = [&] { const auto d = declared(); return d.isEmpty() || d == limits(); };
+        pumpUntil (lawful, 8000);
+        EXPECT_TRUE (lawful()) << editor->getBounds().toString() << ": the window declares " << declared()
+                               << ", the view reports " << limits();
+    }
+
+}
 
 TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
 {

@@ -2,7 +2,7 @@
 drawn: never the window manager's colour before the first paint, the view's white, GTK's window
 colour in the web helper, nor WebKit's white before the page paints. The window is read as fast as
 the screen can be read, from its map to the front door drawn after the page's ready line in the
-log.
+log. The window has its final size when it is mapped: it never changes its size meanwhile.
 Usage (under with-display.sh): app-first-frames.py APP
 """
 import os
@@ -68,7 +68,7 @@ def main():
     try:
         # The framework maps passing windows of the app while it builds the window: only the
         # window that shows the page is judged, from its map on.
-        window, wid, light_frames, frames, drawn = None, None, [], 0, False
+        window, wid, light_frames, frames, drawn, sizes = None, None, [], 0, False, []
         while time.monotonic() - start < LIMIT_S and not drawn:
             if window is None:
                 wid = app_window()
@@ -77,10 +77,12 @@ def main():
                         window = GdkX11.X11Window.foreign_new_for_display(display, int(wid))
                     except TypeError:  # gone already
                         window = None
-                    frames, light_frames = 0, []
+                    frames, light_frames, sizes = 0, [], []
                 continue
             ready = os.path.exists(LOG) and "PAGE  ready" in open(LOG).read()
             _, _, w, h = window.get_geometry()
+            if not sizes or sizes[-1] != (w, h):
+                sizes.append((w, h))
             pixbuf = Gdk.pixbuf_get_from_window(window, 0, MENU_BAR_H, w, h - MENU_BAR_H) if h > MENU_BAR_H else None
             if pixbuf is None:
                 window = None  # a passing window, gone
@@ -96,6 +98,9 @@ def main():
             sys.exit("FAIL: the page was never drawn")
         if light_frames:
             sys.exit("FAIL: the window showed a light frame before the page drew:\n  " + "\n  ".join(light_frames))
+        if len(sizes) > 1:
+            sys.exit("FAIL: the window changed its size after it was shown: "
+                     + " -> ".join("%dx%d" % s for s in sizes))
         if frames < 5:
             sys.exit("FAIL: only %d frames read: the page drew before the window could be watched" % frames)
         print("PASS")

@@ -2,6 +2,7 @@
 # Runs one command on an X display of its own: Xvfb on a free display number, with openbox as
 # the window manager, in a temporary HOME and TMPDIR. Stops all it started, also on failure.
 # Usage: with-display.sh COMMAND [ARGS...]
+# KELDRA_SCREEN gives the screen's size, WIDTHxHEIGHT (1920x1080 unless set).
 set -uo pipefail
 
 for tool in Xvfb openbox xlsatoms setsid dbus-run-session; do
@@ -39,7 +40,9 @@ fail() {
 
 # Xvfb picks the display number itself and writes it once it accepts connections.
 # -noreset keeps the window manager's atoms when a client disconnects.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+screen="${KELDRA_SCREEN:-1920x1080}"
+[[ "$screen" =~ ^[0-9]+x[0-9]+$ ]] || { echo "with-display: KELDRA_SCREEN is not WIDTHxHEIGHT: $screen" >&2; exit 1; }
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; alive -p "$xvfb_pid" || break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"

@@ -71,43 +71,86 @@ TEST (RackConstrainer, PageFitTakesSensibleMeasuresOnly)
         int chrome;
         double ratio;
         int chromeAfter;
-        juce::Point<int> size;
     };
     const Case cases[] {
-        { "the natural rack leaves the law as it is", 1900, 632, 105, 632.0 / 1900.0, 105, { 1520, 611 } },
-        { "the chrome is capped at 400", 1900, 632, 900, 632.0 / 1900.0, 400, { 1520, 906 } },
-        { "a negative chrome is 0", 1900, 632, -5, 632.0 / 1900.0, 0, { 1520, 506 } },
-        { "a new ratio", 1000, 500, 50, 0.5, 50, { 1520, 810 } },
-        { "a ratio of 200 is refused", 10, 2000, 30, 632.0 / 1900.0, 105, { 1520, 611 } },
-        { "a ratio of 0.005 is refused", 2000, 10, 30, 632.0 / 1900.0, 105, { 1520, 611 } },
-        { "no width does nothing", 0, 632, 30, 632.0 / 1900.0, 105, { 1000, 1000 } },
-        { "no height does nothing", 1900, 0.5, 30, 632.0 / 1900.0, 105, { 1000, 1000 } },
-        { "not a number does nothing", std::nan (""), 632, 30, 632.0 / 1900.0, 105, { 1000, 1000 } },
+        { "the natural rack leaves the law as it is", 1900, 632, 105, 632.0 / 1900.0, 105 },
+        { "the chrome is capped at 400", 1900, 632, 900, 632.0 / 1900.0, 400 },
+        { "a negative chrome is 0", 1900, 632, -5, 632.0 / 1900.0, 0 },
+        { "a new ratio", 1000, 500, 50, 0.5, 50 },
+        { "a ratio of 200 is refused", 10, 2000, 30, 632.0 / 1900.0, 105 },
+        { "a ratio of 0.005 is refused", 2000, 10, 30, 632.0 / 1900.0, 105 },
+        { "no width does nothing", 0, 632, 30, 632.0 / 1900.0, 105 },
+        { "no height does nothing", 1900, 0.5, 30, 632.0 / 1900.0, 105 },
+        { "not a number does nothing", std::nan (""), 632, 30, 632.0 / 1900.0, 105 },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         KDRackConstrainer constrainer (KDRackConstrainer::appChrome);
-        juce::Component editor;
-        editor.setBounds (40, 50, 1000, 1000);
-        if (c.size.x == 1520)
-            editor.setSize (1520, 611);
-        constrainer.fit (editor, c.natW, c.natH, c.chrome);
+        constrainer.fit (c.natW, c.natH, c.chrome);
         EXPECT_DOUBLE_EQ (constrainer.getRatio(), c.ratio);
         EXPECT_EQ (constrainer.getChromeHeight(), c.chromeAfter);
-        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (40, 50, c.size.x, c.size.y));
+        // The limits follow the law as it now stands.
+        EXPECT_EQ (constrainer.getMinimumHeight(), (int) std::ceil (900 * c.ratio) + c.chromeAfter);
+        EXPECT_EQ (constrainer.getMaximumHeight(), (int) std::ceil (2280 * c.ratio) + c.chromeAfter);
     }
 }
 
-TEST (RackConstrainer, RefusedRatioStillPutsTheEditorBackOnTheLaw)
+// A size the window or the host gives the editor is kept, whatever the page then measures: the
+// rack takes the largest lawful size inside it, centred, also below the minimum the host was told.
+TEST (RackConstrainer, TheRackTakesTheLargestLawfulSizeInsideWhatTheEditorIsGiven)
+{
+    struct Case
+    {
+        const char* what;
+        int chrome;
+        juce::Rectangle<int> given, rack;
+    };
+    const Case cases[] {
+        { "on the law", 30, { 0, 0, 1520, 536 }, { 0, 0, 1520, 536 } },
+        { "wider than the law", 30, { 0, 0, 1800, 500 }, { 194, 0, 1412, 500 } },
+        { "taller than the law", 30, { 0, 0, 1800, 766 }, { 0, 69, 1800, 629 } },
+        { "taller than the largest", 30, { 0, 0, 1600, 966 }, { 0, 202, 1600, 563 } },
+        { "wider than the largest", 30, { 0, 0, 2600, 789 }, { 160, 0, 2280, 789 } },
+        { "a maximised app window", 105, { 0, 0, 1920, 1011 }, { 0, 133, 1920, 744 } },
+        { "a host's small window", 30, { 0, 0, 1200, 500 }, { 0, 35, 1200, 430 } },
+        { "the minimum told before the page measured", 31, { 0, 0, 900, 330 }, { 1, 0, 898, 330 } },
+        { "below every minimum", 30, { 0, 0, 400, 200 }, { 0, 18, 400, 164 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KDRackConstrainer constrainer (c.chrome);
+        const auto rack = constrainer.lawfulInside (c.given);
+        EXPECT_EQ (rack, c.rack);
+        EXPECT_TRUE (c.given.contains (rack));
+        EXPECT_EQ (rack.getHeight(), (int) std::ceil (rack.getWidth() * 632.0 / 1900.0) + c.chrome);
+    }
+}
+
+// The editor takes what its window or host gives it; only its own corner drags follow the law, as
+// does an editor that is a window of its own.
+TEST (RackConstrainer, GivenSizesAreKeptAndCornerDragsFollowTheLaw)
 {
     KDRackConstrainer constrainer (KDRackConstrainer::pluginChrome);
-    juce::Component editor;
-    editor.setBounds (0, 0, 3000, 20);
-    constrainer.fit (editor, 10, 2000, 30);
-    EXPECT_EQ (editor.getWidth(), 2280);
-    EXPECT_EQ (editor.getHeight(), 759 + 30);
-    EXPECT_EQ (constrainer.getMaximumHeight(), 759 + 30);
+    juce::Component host, editor, alone;
+    host.setBounds (0, 0, 3000, 2000);
+    host.addAndMakeVisible (editor);
+    editor.setBounds (0, 0, 1520, 536);
+    alone.setBounds (0, 0, 1520, 536);
+
+    constrainer.setBoundsForComponent (&editor, { 0, 0, 1800, 766 }, false, false, true, true);
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1800, 766));
+    constrainer.setBoundsForComponent (&editor, { 0, 0, 1800, 500 }, false, false, true, false);
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1800, 500));
+
+    constrainer.resizeStart();
+    constrainer.setBoundsForComponent (&editor, { 0, 0, 1800, 766 }, false, false, true, true);
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1800, 629));
+    constrainer.resizeEnd();
+
+    constrainer.setBoundsForComponent (&alone, { 0, 0, 1800, 766 }, false, false, true, true);
+    EXPECT_EQ (alone.getBounds(), juce::Rectangle<int> (0, 0, 1800, 629));
 }
 
 TEST (RackConstrainer, WindowPercentages)
