@@ -33,8 +33,9 @@ ChainProcessor::~ChainProcessor()
     cancelPendingUpdate();
     stopTimer();
     {
-        const std::scoped_lock gate (callbackGate);
+        std::unique_lock gate (callbackGate);
         closing = true;
+        callbacksDone.wait (gate, [this] { return callbacksAtWork == 0; });
     }
 
     const std::scoped_lock lock (messageLock);
@@ -51,7 +52,15 @@ int ChainProcessor::activeEngines() const
     return getMainBusNumOutputChannels() >= 2 ? 2 : 1;
 }
 
+// The latency goes to the host after the lock: the framework's client restarts the component
+// on the spot when this runs on the message thread, and the host may prepare it again from a
+// thread of its own meanwhile.
 void ChainProcessor::prepareToPlay (double rate, int samplesPerBlock)
+{
+    setLatencySamples (prepareLocked (rate, samplesPerBlock));
+}
+
+int ChainProcessor::prepareLocked (double rate, int samplesPerBlock)
 {
     const std::scoped_lock lock (messageLock);
     sampleRate = rate;
@@ -73,7 +82,6 @@ void ChainProcessor::prepareToPlay (double rate, int samplesPerBlock)
     const int latency = (int) chain.engine1.latencySamples();
     latencyWanted = latency;
     latencyReported = latency;
-    setLatencySamples (latency);
 
     // Room for the longest latency this rate can report (the slowest tape speed).
     kd::ChainEngine::Params slowest;
@@ -91,6 +99,7 @@ void ChainProcessor::prepareToPlay (double rate, int samplesPerBlock)
         const juce::ScopedLock callback (getCallbackLock());
         player->moveToRate (rate);
     }
+    return latency;
 }
 
 // Engine buffers and reels stay until the next prepareToPlay or destruction.

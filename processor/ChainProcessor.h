@@ -11,11 +11,13 @@
 #include "RawParams.h"
 #include "RealtimeExemption.h"
 #include "ReelStore.h"
+#include "RigPlans.h"
 #include "StereoChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -76,8 +78,9 @@ public:
 
     // Undo and redo: each parameter named in `normalised` whose value is not approximately that
     // one is set to it, the host's way, without a gesture; nothing goes to its default first.
-    // Marked as a restore, so the automatic vari-speed actions stay quiet.
-    void applyNormalisedValues (const std::map<juce::String, float>& normalised);
+    // Marked as a restore, so the automatic vari-speed actions stay quiet. The preset base is
+    // then captured from those values under `baseName`, or the defaults when it is empty.
+    void applyNormalisedValues (const std::map<juce::String, float>& normalised, const juce::String& baseName);
 
     // Defaults, then the factory "Default", with "* Default" as the preset base.
     void resetParamsToDefault();
@@ -172,6 +175,7 @@ private:
     // Message side, under messageLock. What they tell the host goes into `calls`, told after the
     // lock is released.
     int activeEngines() const;
+    int prepareLocked (double rate, int samplesPerBlock); // returns the latency to report
     void allocateReels (bool announce);
     void logReelAllocation (bool failed);
     void serveReels();
@@ -181,24 +185,30 @@ private:
     void autoZeroStep (kd::HostCalls& calls);
     void logLiveChange();
 
-    // Every bulk change of the rig (state chunk, rig text, preset, reset) runs through here:
-    // all parameters to their defaults, then what `plan` adds, planned under messageLock and told
-    // to the host after it.
-    void applyRig (const std::function<void (kd::HostCalls&)>& plan);
-    // Tells a rig's values, marked as a restore so that the reactions meant for a hand on "vspd"
-    // stay quiet.
-    void tellRig (const kd::HostCalls& calls);
+    // Every change of the whole rig runs through here: `plan` is made and opened under
+    // messageLock, then `withRig` (the preset base that goes with it), and the values are told
+    // to the host after the lock, marked as a restore so that the reactions meant for a hand on
+    // "vspd" stay quiet.
+    void changeRig (const std::function<void (kd::HostCalls&)>& plan, const std::function<void()>& withRig);
+    // A bulk change (state chunk, rig text, preset, reset): all parameters to their defaults,
+    // then what `plan` adds.
+    void applyRig (const std::function<void (kd::HostCalls&)>& plan, const std::function<void()>& withRig);
 
     // Puts a tree from outside in place of the parameter state (type already checked) and plans
     // its values.
     void planParamState (juce::ValueTree tree, kd::HostCalls& calls);
 
     mutable std::recursive_mutex messageLock;
+    kd::RigPlans rigPlans { *this };
 
-    // Held for the whole of an asynchronous update or a fade step, host calls included, so that
-    // the destructor (which a host may run off the message thread) waits for one that is running;
-    // after `closing` none does anything.
-    std::recursive_mutex callbackGate;
+    // An asynchronous update or a fade step counts itself at work until its host calls are made,
+    // so that the destructor (which a host may run off the message thread) waits for one that is
+    // running; after `closing` none begins. The gate is held only to count, never over a host call.
+    bool beginCallback();
+    void endCallback();
+    std::mutex callbackGate;
+    std::condition_variable callbacksDone;
+    int callbacksAtWork = 0;
     bool closing = false;
 
     juce::SharedResourcePointer<kd::LogDrain> logDrain;

@@ -62,11 +62,27 @@ void ChainProcessor::parameterChanged (const juce::String& id, float value)
     requestUpdate();
 }
 
-void ChainProcessor::handleAsyncUpdate()
+bool ChainProcessor::beginCallback()
 {
     const std::scoped_lock gate (callbackGate);
     if (closing)
+        return false;
+    ++callbacksAtWork;
+    return true;
+}
+
+void ChainProcessor::endCallback()
+{
+    const std::scoped_lock gate (callbackGate);
+    --callbacksAtWork;
+    callbacksDone.notify_all(); // under the gate: the destructor cannot be past its wait yet
+}
+
+void ChainProcessor::handleAsyncUpdate()
+{
+    if (! beginCallback())
         return;
+    const juce::ScopeGuard done { [this] { endCallback(); } };
 
     kd::HostCalls calls;
     {
@@ -195,9 +211,9 @@ void ChainProcessor::startFades (kd::HostCalls& calls)
 
 void ChainProcessor::timerCallback()
 {
-    const std::scoped_lock gate (callbackGate);
-    if (closing)
+    if (! beginCallback())
         return;
+    const juce::ScopeGuard done { [this] { endCallback(); } };
 
     kd::HostCalls calls;
     {

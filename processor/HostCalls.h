@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,12 +30,26 @@ public:
         endGesture (p);
     }
 
-    void tell (juce::AudioProcessor& processor) const
+    bool empty() const { return ! latency && calls.empty(); }
+
+    // The values set, in the order they are told.
+    template <typename Visit>
+    void forEachValue (Visit&& visit) const
+    {
+        for (const auto& call : calls)
+            if (call.kind == Kind::set)
+                visit (*call.parameter, call.value);
+    }
+
+    // Stops before the first call for which `wanted` no longer holds.
+    void tell (juce::AudioProcessor& processor, const std::function<bool()>& wanted = {}) const
     {
         if (latency)
             processor.setLatencySamples (*latency);
         for (const auto& call : calls)
         {
+            if (wanted && ! wanted())
+                return;
             switch (call.kind)
             {
                 case Kind::begin: call.parameter->beginChangeGesture(); break;

@@ -26,7 +26,7 @@ void ChainProcessor::capturePresetBase (const juce::String& name, bool useDefaul
     presetBase.clear();
     for (auto* p : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            presetBase[ranged->paramID] = ranged->convertFrom0to1 (useDefaults ? ranged->getDefaultValue() : ranged->getValue());
+            presetBase[ranged->paramID] = ranged->convertFrom0to1 (useDefaults ? ranged->getDefaultValue() : rigPlans.held (*ranged));
     presetBaseName = name;
 }
 

@@ -40,28 +40,36 @@ juce::ValueTree rigTreeFrom (const std::unique_ptr<juce::XmlElement>& xml)
 } // namespace
 
 // Planned under messageLock and told after it: a host may hand each parameter call to a thread
-// of its own and wait for it, while that thread waits for the lock in a state call.
-void ChainProcessor::applyRig (const std::function<void (kd::HostCalls&)>& plan)
+// of its own and wait for it, while that thread waits for the lock in a state call. A host's
+// restore and a change on the message thread may so be told at once; the rig plans keep the
+// newer one whole.
+void ChainProcessor::changeRig (const std::function<void (kd::HostCalls&)>& plan, const std::function<void()>& withRig)
 {
     kd::HostCalls calls;
+    std::uint64_t number = 0;
     {
         const std::scoped_lock lock (messageLock);
-        for (auto* p : getParameters())
-            calls.setValue (*p, p->getDefaultValue());
         plan (calls);
+        number = rigPlans.open (calls);
+        withRig();
     }
-    tellRig (calls);
-}
-
-void ChainProcessor::tellRig (const kd::HostCalls& calls)
-{
     ++bulkApplies;
-    calls.tell (*this);
+    rigPlans.tell (number, calls);
     --bulkApplies;
     // A listener call on another thread may have slipped past the mark.
     autoChaseWanted = false;
     autoChaseRequest = false;
     autoZeroRequest = false;
+}
+
+void ChainProcessor::applyRig (const std::function<void (kd::HostCalls&)>& plan, const std::function<void()>& withRig)
+{
+    changeRig ([&] (kd::HostCalls& calls)
+    {
+        for (auto* p : getParameters())
+            calls.setValue (*p, p->getDefaultValue());
+        plan (calls);
+    }, withRig);
 }
 
 // The tree goes in holding the values the parameters have now, so replacing it moves none of
@@ -97,13 +105,12 @@ void ChainProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.isValid())
         return;
 
+    const auto base = kd::rigtree::takePresetBase (tree);
     applyRig ([&] (kd::HostCalls& calls)
     {
         learnedCC = controllerFrom (tree.getProperty (kLearnedCC, -1));
-        const auto base = kd::rigtree::takePresetBase (tree);
         planParamState (tree, calls);
-        restorePresetBase (base);
-    });
+    }, [&] { restorePresetBase (base); });
 }
 
 juce::String ChainProcessor::paramStateXml()
@@ -123,19 +130,15 @@ bool ChainProcessor::applyParamStateXml (const juce::String& text)
     if (! tree.isValid())
         return false;
 
-    applyRig ([&] (kd::HostCalls& calls)
-    {
-        const auto base = kd::rigtree::takePresetBase (tree);
-        planParamState (tree, calls);
-        restorePresetBase (base);
-    });
+    const auto base = kd::rigtree::takePresetBase (tree);
+    applyRig ([&] (kd::HostCalls& calls) { planParamState (tree, calls); }, [&] { restorePresetBase (base); });
     return true;
 }
 
 void ChainProcessor::resetParamsToDefault()
 {
-    applyRig ([this] (kd::HostCalls& calls) { kd::planFactoryPreset (apvts, kd::kFactory[0], calls); });
-    capturePresetBase ("* Default", false);
+    applyRig ([this] (kd::HostCalls& calls) { kd::planFactoryPreset (apvts, kd::kFactory[0], calls); },
+              [this] { capturePresetBase ("* Default", false); });
 }
 
 bool ChainProcessor::loadPreset (const juce::String& name)
@@ -165,11 +168,11 @@ bool ChainProcessor::loadPreset (const juce::String& name)
     applyRig ([&] (kd::HostCalls& calls)
     {
         plan (calls);
-        // No preset changes LIVE or the two automatic switches: nothing has moved yet.
+        // No preset changes LIVE or the two automatic switches: nothing has moved yet, and a rig
+        // still being told brings its own.
         for (const auto* id : { kd::paramid::live, kd::paramid::autochase, kd::paramid::autozero })
             if (auto* p = apvts.getParameter (id))
-                calls.setValue (*p, p->getValue());
-    });
-    capturePresetBase (name, false);
+                calls.setValue (*p, rigPlans.held (*p));
+    }, [&] { capturePresetBase (name, false); });
     return true;
 }

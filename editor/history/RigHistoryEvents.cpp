@@ -83,11 +83,10 @@ void RigHistoryEvents::stepForward()
 void RigHistoryEvents::applyRigSnapshot (RigSnapshot snapshot, juce::String baseName)
 {
     applyingSnapshot = true;
-    processor.applyNormalisedValues (snapshot);
+    // An automatically recorded step has no base name: its base is the layout defaults.
+    processor.applyNormalisedValues (snapshot, baseName);
     applyingSnapshot = false;
     history.applied (rigSnapshot()); // the values really reached; opens the fold window
-    // An automatically recorded step has no base name: its base is the layout defaults.
-    processor.capturePresetBase (baseName, baseName.isEmpty());
     page.pushRig();
     pushHistory();
     commandsChanged();

@@ -37,7 +37,7 @@ TEST (UndoRestore, SetsOnlyTheValuesThatDiffer)
     drive.setValueNotifyingHost (0.2f);
     Recorder driveHost (drive), mixHost (mix), parkHost (park);
 
-    processor.applyNormalisedValues (snapshot);
+    processor.applyNormalisedValues (snapshot, {});
     EXPECT_EQ (drive.getValue(), 0.8f);
     EXPECT_EQ (driveHost.changes, 1);
     EXPECT_EQ (driveHost.begins, 0);

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <functional>
+#include <latch>
 #include <map>
 #include <thread>
+#include <vector>
 
 // On Linux a host calls setState and getState from its UI thread while the plug-in's own
 // message thread runs its deferred work and the null commands: both reach the message side at
@@ -131,6 +135,26 @@ struct WaitingHost final : juce::AudioProcessorListener
     std::vector<std::thread> askers;
 };
 
+// Every parameter's normalised value, in the host's order, and the preset base's name.
+struct WholeRig
+{
+    std::vector<float> values;
+    juce::String baseName;
+
+    explicit WholeRig (ChainProcessor& processor) : baseName (processor.presetBaseCopy().name)
+    {
+        for (auto* p : processor.getParameters())
+            values.push_back (p->getValue());
+    }
+
+    bool operator== (const WholeRig& other) const
+    {
+        return baseName == other.baseName
+            && std::equal (values.begin(), values.end(), other.values.begin(), other.values.end(),
+                           [] (float a, float b) { return std::abs (a - b) < 1e-6f; });
+    }
+};
+
 void playWithMidi (ChainProcessor& processor, const juce::MidiMessage& message)
 {
     juce::AudioBuffer<float> buffer (2, 256);
@@ -151,6 +175,11 @@ TEST (MessageThreads, HostCallsAreMadeWithoutTheLock)
     ProcessorRig rig (2, 8000.0); // a small reel
     WaitingHost host (rig.processor);
     host.armed = true;
+
+    rig.processor.prepareToPlay (16000.0, 256); // prepared again: a new latency
+    EXPECT_EQ (host.stuck, 0);
+    host.stuck = 0;
+    rig.processor.prepareToPlay (8000.0, 256);
 
     rig.set (kd::paramid::live, 1.0f); // a new latency
     rig.run (256, 256);
@@ -180,32 +209,113 @@ TEST (MessageThreads, HostCallsAreMadeWithoutTheLock)
 
     rig.set (kd::paramid::drive, 0.3f);
     const auto pasted = rig.processor.paramStateXml();
+    const auto userPreset = statekit::presetFolder().getChildFile ("Waiting host.kdpreset");
+    ASSERT_TRUE (userPreset.getParentDirectory().createDirectory());
+    ASSERT_TRUE (userPreset.replaceWithText (pasted));
     const std::map<juce::String, float> undoneTo { { kd::paramid::drive, 0.9f }, { kd::paramid::park, 0.2f } };
     const struct
     {
         const char* what;
-        std::function<void()> change;
+        std::function<void (ChainProcessor&)> change;
     } rigChanges[] = {
-        { "UNDO", [&] { rig.processor.applyNormalisedValues (undoneTo); } },
-        { "PASTE", [&] { EXPECT_TRUE (rig.processor.applyParamStateXml (pasted)); } },
-        { "CUT", [&] { rig.processor.resetParamsToDefault(); } },
-        { "a factory preset", [&] { EXPECT_TRUE (rig.processor.loadPreset ("* Classic - Fast")); } },
-        { "a user preset", [&]
-          {
-              const auto file = statekit::presetFolder().getChildFile ("Waiting host.kdpreset");
-              ASSERT_TRUE (file.getParentDirectory().createDirectory());
-              ASSERT_TRUE (file.replaceWithText (pasted));
-              EXPECT_TRUE (rig.processor.loadPreset ("Waiting host"));
-              file.deleteFile();
-          } },
+        { "UNDO", [&] (ChainProcessor& p) { p.applyNormalisedValues (undoneTo, "Undone"); } },
+        { "PASTE", [&] (ChainProcessor& p) { EXPECT_TRUE (p.applyParamStateXml (pasted)); } },
+        { "CUT", [&] (ChainProcessor& p) { p.resetParamsToDefault(); } },
+        { "a factory preset", [&] (ChainProcessor& p) { EXPECT_TRUE (p.loadPreset ("* Classic - Fast")); } },
+        { "a user preset", [&] (ChainProcessor& p) { EXPECT_TRUE (p.loadPreset ("Waiting host")); } },
     };
     for (const auto& c : rigChanges)
     {
         SCOPED_TRACE (c.what);
+        // The same change on a processor with no host says what the rig must end as.
+        ChainProcessor quiet;
+        statekit::load (quiet, statekit::stateOf (rig.processor));
+        c.change (quiet);
+
         host.moves = host.stuck = 0;
-        c.change();
+        c.change (rig.processor);
         EXPECT_EQ (host.stuck, 0);
         EXPECT_GE (host.moves, 2);
+        EXPECT_TRUE (WholeRig (rig.processor) == WholeRig (quiet));
+    }
+    userPreset.deleteFile();
+}
+
+namespace
+{
+// A host whose every parameter call takes some microseconds (as one that records automation
+// may), so that two threads' rig changes interleave.
+struct SlowHost final : juce::AudioProcessorListener
+{
+    explicit SlowHost (ChainProcessor& p) : processor (p) { processor.addListener (this); }
+    ~SlowHost() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+    {
+        const auto busy = std::chrono::microseconds ((calls++ * 13) % 41);
+        for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < busy;)
+            std::this_thread::yield();
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    ChainProcessor& processor;
+    std::atomic<int> calls { 0 };
+};
+} // namespace
+
+// A host restores its project on its own thread while the message thread pastes a rig or loads a
+// preset: whichever way their values interleave, the parameters end as one of the two rigs,
+// whole, with that rig's preset base.
+TEST (MessageThreads, OverlappingRigChangesEndAsOneRig)
+{
+    TempHome home;
+    ProcessorRig rig;
+    // Rigs that differ in most parameters; none changes LIVE or the automatic switches.
+    ASSERT_TRUE (rig.processor.loadPreset ("* Classic - Slow"));
+    rig.set (kd::paramid::sweep, 3.0f);
+    const auto restoredState = statekit::stateOf (rig.processor);
+    const WholeRig restored (rig.processor);
+    ASSERT_TRUE (rig.processor.loadPreset ("* ENV"));
+    const auto pasted = rig.processor.paramStateXml();
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        { "PASTE", [&] { rig.processor.applyParamStateXml (pasted); } },
+        { "a preset", [&] { rig.processor.loadPreset ("* Classic - Fast"); } },
+    };
+    std::vector<WholeRig> changed;
+    for (const auto& c : changes)
+    {
+        statekit::load (rig.processor, restoredState);
+        c.change();
+        changed.emplace_back (rig.processor);
+        ASSERT_FALSE (changed.back() == restored) << c.what;
+    }
+
+    SlowHost host (rig.processor);
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto which = (size_t) round % std::size (changes);
+        std::latch start (2);
+        std::thread restoring ([&]
+        {
+            start.arrive_and_wait();
+            statekit::load (rig.processor, restoredState);
+        });
+        start.arrive_and_wait();
+        changes[which].change();
+        restoring.join();
+
+        const WholeRig now (rig.processor);
+        if (! (now == restored || now == changed[which]))
+        {
+            ADD_FAILURE() << "round " << round << ", " << changes[which].what << ": a mix of both rigs, base "
+                          << now.baseName;
+            break;
+        }
     }
 }
 
@@ -301,4 +411,58 @@ TEST (MessageThreads, DestructionWaitsForTheMessageSideAtWork)
         EXPECT_TRUE (rig == nullptr);
         EXPECT_FALSE (host->goneDuringTheCall);
     }
+}
+
+namespace
+{
+// A host whose run loop takes over the plug-in's timers while the plug-in's own message thread is
+// inside one: at a fade step's move of `trigger` it runs the due timers on a thread of its own and
+// waits, bounded, for that thread to make the next step. (The framework holds a parameter's lock
+// while it tells of a move, so the next step must start on another parameter.)
+struct RunLoopHost final : juce::AudioProcessorListener
+{
+    RunLoopHost (ChainProcessor& p, int triggerIndex) : processor (p), trigger (triggerIndex) { processor.addListener (this); }
+    ~RunLoopHost() override
+    {
+        processor.removeListener (this);
+        if (runLoop.joinable())
+            runLoop.join();
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (std::this_thread::get_id() == runLoopId.load())
+            stepped.signal();
+        if (runLoop.joinable() || index != trigger)
+            return;
+        runLoop = std::thread ([this]
+        {
+            runLoopId = std::this_thread::get_id();
+            const auto end = juce::Time::getMillisecondCounter() + 4000;
+            while (! stepped.wait (0) && juce::Time::getMillisecondCounter() < end)
+                juce::Timer::callPendingTimersSynchronously();
+        });
+        stuck = ! stepped.wait (2000);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    ChainProcessor& processor;
+    const int trigger;
+    std::thread runLoop;
+    std::atomic<std::thread::id> runLoopId;
+    juce::WaitableEvent stepped;
+    bool stuck = false;
+};
+} // namespace
+
+// An update or a fade step is not held up by one still telling the host on another thread.
+TEST (MessageThreads, DeferredWorkOnTwoThreadsAtOnce)
+{
+    TempHome home;
+    ProcessorRig rig (2, 8000.0);
+    rig.set (kd::paramid::lfoDepth, 5.0f);
+    rig.set (kd::paramid::vspd, 85.0f); // the fades
+    RunLoopHost host (rig.processor, indexOf (rig.processor, kd::paramid::mix)); // after "lfoDepth" in a step
+    EXPECT_TRUE (pumpUntil ([&] { return host.runLoop.joinable() && rig.value (kd::paramid::lfoDepth) <= 0.0f; }));
+    EXPECT_FALSE (host.stuck);
 }
