@@ -69,7 +69,9 @@ juce::Rectangle<int> KDRackConstrainer::lawfulInside (juce::Rectangle<int> area)
     auto w = juce::jlimit (0, maxWidth, juce::jmin (area.getWidth(), byHeight));
     while (w > 0 && heightFor (w) > area.getHeight())
         --w;
-    return juce::Rectangle<int> (w, juce::jmin (heightFor (w), area.getHeight())).withCentre (area.getCentre());
+    // At the top, as a rack hangs under the menu bar or a host's title; centred across.
+    const juce::Rectangle<int> rack (w, juce::jmin (heightFor (w), area.getHeight()));
+    return rack.withPosition (area.getX() + (area.getWidth() - w) / 2, area.getY());
 }
 
 void KDRackConstrainer::fit (double naturalWidth, double naturalHeight, int chromeHeightToUse)

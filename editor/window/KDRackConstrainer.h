@@ -40,7 +40,8 @@ public:
     // The law's size for any width: the width clamped, then its height.
     juce::Point<int> sizeFor (int width) const;
 
-    // The largest size of the law inside an area, centred in it: the rack's place in the editor.
+    // The largest size of the law inside an area, at its top and centred across: the rack's place
+    // in the editor.
     juce::Rectangle<int> lawfulInside (juce::Rectangle<int> area) const;
 
     // kdFit: takes the page's measures when they make sense and re-applies the limits. The editor

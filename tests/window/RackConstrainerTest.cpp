@@ -109,13 +109,13 @@ TEST (RackConstrainer, TheRackTakesTheLargestLawfulSizeInsideWhatTheEditorIsGive
     const Case cases[] {
         { "on the law", 30, { 0, 0, 1520, 536 }, { 0, 0, 1520, 536 } },
         { "wider than the law", 30, { 0, 0, 1800, 500 }, { 194, 0, 1412, 500 } },
-        { "taller than the law", 30, { 0, 0, 1800, 766 }, { 0, 69, 1800, 629 } },
-        { "taller than the largest", 30, { 0, 0, 1600, 966 }, { 0, 202, 1600, 563 } },
+        { "taller than the law", 30, { 0, 0, 1800, 766 }, { 0, 0, 1800, 629 } },
+        { "taller than the largest", 30, { 0, 0, 1600, 966 }, { 0, 0, 1600, 563 } },
         { "wider than the largest", 30, { 0, 0, 2600, 789 }, { 160, 0, 2280, 789 } },
-        { "a maximised app window", 105, { 0, 0, 1920, 1011 }, { 0, 133, 1920, 744 } },
-        { "a host's small window", 30, { 0, 0, 1200, 500 }, { 0, 35, 1200, 430 } },
+        { "a maximised app window", 105, { 0, 0, 1920, 1011 }, { 0, 0, 1920, 744 } },
+        { "a host's small window", 30, { 0, 0, 1200, 500 }, { 0, 0, 1200, 430 } },
         { "the minimum told before the page measured", 31, { 0, 0, 900, 330 }, { 1, 0, 898, 330 } },
-        { "below every minimum", 30, { 0, 0, 400, 200 }, { 0, 18, 400, 164 } },
+        { "below every minimum", 30, { 0, 0, 400, 200 }, { 0, 0, 400, 164 } },
     };
     for (const auto& c : cases)
     {
