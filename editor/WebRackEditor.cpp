@@ -304,14 +304,6 @@ void WebRackEditor::tick()
 {
     // A window shown after its content was added tells the editor nothing: look here too.
     loadPageOnceShowing();
-    // Off the screen the page rests and is sent nothing. Back, it hears at once what it missed,
-    // and the readouts whole.
-    if (const bool onScreen = transport->isOnScreen(); onScreen != link.isOnScreen())
-    {
-        transport->setResting (! onScreen);
-        if (link.setOnScreen (onScreen))
-            meterPushes.forget();
-    }
 
     kd::Log::get().drain();
     showUpdateBanner();
@@ -336,11 +328,8 @@ void WebRackEditor::tick()
     historyTick();
 
     auto meters = kd::meterPayload (processorRef);
-    sessionTick (meters);
-    // Off the screen nothing is pushed, and a download's end waits to be shown.
-    if (! link.isOnScreen())
-        return;
     addDownloadProgress (meters);
+    sessionTick (meters);
     const auto* shell = StandaloneShell::of (processorRef);
     const bool rackHidden = shell != nullptr && shell->sessionName.isEmpty();
     if (meterPushes.shouldSend (meters, rackHidden))
@@ -483,11 +472,10 @@ void WebRackEditor::pushBase()
 
 void WebRackEditor::pushPrefs() { link.sendWhenReady ("kdPrefs", prefs.payload()); }
 
-// A one-time tip, once per machine, only to a ready page on the screen and only while its
-// automatic switch is on.
+// A one-time tip, once per machine, only to a ready page and only while its automatic switch is on.
 void WebRackEditor::pushTip (const juce::String& which)
 {
-    if (! link.isReady() || ! link.isOnScreen())
+    if (! link.isReady())
         return;
     const bool chase = which == "chase";
     if (chase ? prefs.seenChaseTip : prefs.seenZeroTip)
@@ -720,40 +708,34 @@ void WebRackEditor::doImport (const juce::File& file)
     }
 }
 
-// The page moves its own playhead and lamps on these, and the shell may end where the page last
-// heard it (a seek clamped into the trim window): the next push goes out even when it is equal.
-void WebRackEditor::changeDeck (const std::function<void (StandaloneShell&)>& change)
-{
-    if (auto* shell = StandaloneShell::of (processorRef))
-    {
-        change (*shell);
-        meterPushes.forget();
-    }
-}
-
 void WebRackEditor::onPlay (const kd::PagePayload& p)
 {
-    changeDeck ([on = p.flag ("on")] (StandaloneShell& shell) { shell.play (on); });
+    if (auto* shell = StandaloneShell::of (processorRef))
+        shell->play (p.flag ("on"));
 }
 
 void WebRackEditor::onStop (const kd::PagePayload&)
 {
-    changeDeck ([] (StandaloneShell& shell) { shell.stop(); });
+    if (auto* shell = StandaloneShell::of (processorRef))
+        shell->stop();
 }
 
 void WebRackEditor::onLoop (const kd::PagePayload& p)
 {
-    changeDeck ([on = p.flag ("on")] (StandaloneShell& shell) { shell.looping = on; });
+    if (auto* shell = StandaloneShell::of (processorRef))
+        shell->looping = p.flag ("on");
 }
 
 void WebRackEditor::onSeek (const kd::PagePayload& p)
 {
-    changeDeck ([sec = p.number ("sec")] (StandaloneShell& shell) { shell.seek (sec); });
+    if (auto* shell = StandaloneShell::of (processorRef))
+        shell->seek (p.number ("sec"));
 }
 
 void WebRackEditor::onTrim (const kd::PagePayload& p)
 {
-    changeDeck ([a = p.number ("a"), b = p.number ("b")] (StandaloneShell& shell) { shell.setTrim (a, b); });
+    if (auto* shell = StandaloneShell::of (processorRef))
+        shell->setTrim (p.number ("a"), p.number ("b"));
 }
 
 void WebRackEditor::onExport (const kd::PagePayload& p)

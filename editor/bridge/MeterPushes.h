@@ -17,8 +17,7 @@ public:
     // Says whether this push goes out, and remembers it when it does.
     bool shouldSend (const juce::var& meters, bool rackHidden);
 
-    // The next push goes out even when equal: the page was loaded again, is back on the screen,
-    // or has moved its own deck.
+    // The page was loaded again: it knows nothing yet.
     void forget() { last.clear(); }
 
 private:

@@ -2,7 +2,6 @@
 #include "editor/bridge/MeterPushes.h"
 #include "editor/window/EditorSettings.h"
 #include "EditorRig.h"
-#include "shell/StandaloneShell.h"
 
 using namespace editorrig;
 
@@ -162,47 +161,15 @@ TEST (Tick, UnchangedMetersAreNotPushedAgain)
     EXPECT_EQ (count (rig, "kdMeters"), 1);
 }
 
-// The app's rack behind the front door (no session yet) hears no readouts; out of it, it does.
+// The app's rack behind the front door (no session yet) hears no readouts.
 TEST (Tick, NoMetersForTheRackBehindTheFrontDoor)
 {
-    for (const juce::String session : { "", "Take 1" })
-    {
-        SCOPED_TRACE (session.isEmpty() ? "front door" : "named session");
-        Rig rig (Deliverable::app);
-        StandaloneShell::of (*rig.processor)->sessionName = session;
-        rig.page ("kdReady");
-        rig.sent.clear();
-        rig.processor->readouts.meterErr = 2.5;
-        rig.editor->tick();
-        EXPECT_EQ (count (rig, "kdMeters"), session.isEmpty() ? 0 : 1);
-    }
-}
-
-// A window the host has hidden, or one minimised: the page hears nothing, whatever changes. Back
-// on the screen it hears at once what the editor said meanwhile and the readouts whole, even
-// when they equal what it heard last.
-TEST (Tick, AnEditorOffTheScreenSendsNothingUntilItIsBack)
-{
-    Rig rig;
-    ASSERT_TRUE (kd::EditorSettings::write ("kdSeenChaseTip", true));
+    Rig rig (Deliverable::app);
     rig.page ("kdReady");
-    rig.editor->tick();
     rig.sent.clear();
-
-    rig.transport->onScreen = false;
-    rig.processor->readouts.meterErr = 1.5;
-    rig.processor->readouts.autoChaseCount += 1; // the editor moves the rig itself
+    rig.processor->readouts.meterErr = 2.5;
     rig.editor->tick();
-    rig.processor->readouts.meterErr = 0.0; // what the page heard last
-    rig.editor->tick();
-    EXPECT_EQ (rig.names().joinIntoString (" "), "");
-
-    rig.transport->onScreen = true;
-    rig.editor->tick();
-    EXPECT_EQ (count (rig, "kdInit"), 1);
-    ASSERT_EQ (count (rig, "kdMeters"), 1);
-    EXPECT_EQ ((double) rig.last ("kdMeters")["err"], 0.0);
-    EXPECT_LT (rig.names().indexOf ("kdInit"), rig.names().indexOf ("kdMeters"));
+    EXPECT_EQ (count (rig, "kdMeters"), 0);
 }
 
 // The page ends a bounce that stopped reporting after sixteen pushes without its progress: those
