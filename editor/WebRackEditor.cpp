@@ -708,34 +708,40 @@ void WebRackEditor::doImport (const juce::File& file)
     }
 }
 
-void WebRackEditor::onPlay (const kd::PagePayload& p)
+// The page moves its own playhead and lamps on these, and the shell may end where the page last
+// heard it (a seek clamped into the trim window): the next push goes out even when it is equal.
+void WebRackEditor::changeDeck (const std::function<void (StandaloneShell&)>& change)
 {
     if (auto* shell = StandaloneShell::of (processorRef))
-        shell->play (p.flag ("on"));
+    {
+        change (*shell);
+        meterPushes.forget();
+    }
+}
+
+void WebRackEditor::onPlay (const kd::PagePayload& p)
+{
+    changeDeck ([on = p.flag ("on")] (StandaloneShell& shell) { shell.play (on); });
 }
 
 void WebRackEditor::onStop (const kd::PagePayload&)
 {
-    if (auto* shell = StandaloneShell::of (processorRef))
-        shell->stop();
+    changeDeck ([] (StandaloneShell& shell) { shell.stop(); });
 }
 
 void WebRackEditor::onLoop (const kd::PagePayload& p)
 {
-    if (auto* shell = StandaloneShell::of (processorRef))
-        shell->looping = p.flag ("on");
+    changeDeck ([on = p.flag ("on")] (StandaloneShell& shell) { shell.looping = on; });
 }
 
 void WebRackEditor::onSeek (const kd::PagePayload& p)
 {
-    if (auto* shell = StandaloneShell::of (processorRef))
-        shell->seek (p.number ("sec"));
+    changeDeck ([sec = p.number ("sec")] (StandaloneShell& shell) { shell.seek (sec); });
 }
 
 void WebRackEditor::onTrim (const kd::PagePayload& p)
 {
-    if (auto* shell = StandaloneShell::of (processorRef))
-        shell->setTrim (p.number ("a"), p.number ("b"));
+    changeDeck ([a = p.number ("a"), b = p.number ("b")] (StandaloneShell& shell) { shell.setTrim (a, b); });
 }
 
 void WebRackEditor::onExport (const kd::PagePayload& p)

@@ -28,6 +28,7 @@
 #include <memory>
 
 class ChainProcessor;
+class StandaloneShell;
 
 // The editor window: one web view that shows the rack page from memory. It only wires the page's
 // events to their handlers and the processor's state to the page; the message shapes and the rules
@@ -162,6 +163,8 @@ private:
     juce::String freshSessionName() const;
     juce::String sessionNameNow() const;
 
+    // App: a transport or trim change from the page.
+    void changeDeck (const std::function<void (StandaloneShell&)>& change);
     // App: imports a chosen file into the session and tells the page.
     void doImport (const juce::File& file);
     // A warning box with one "OK", not waited for.

@@ -73,6 +73,38 @@ TEST (ShellWiring, TransportEventsReachThePlayerAndItsStateComesBackInTheMeters)
     EXPECT_FALSE (shell.playing.load()) << "a missing on pauses";
 }
 
+// The page moves its own playhead on a tap or a wind, clamped to the whole file, and the shell
+// clamps it into the trim window: REW from the trim's start leaves the player where the page last
+// heard it while the page shows 0:00. After any transport or trim event the next push goes out,
+// equal or not.
+TEST (ShellWiring, AfterATransportEventThePageHearsWhereThePlayerIs)
+{
+    const std::pair<const char*, juce::var> events[] = {
+        { "kdSeek", object ({ { "sec", 0.0 } }) }, // REW below the trim's start
+        { "kdSeek", object ({ { "sec", 0.1 } }) },
+        { "kdTrim", object ({ { "a", 0.1 }, { "b", 0.4 } }) },
+        { "kdStop", object ({}) },
+        { "kdPlay", object ({ { "on", false } }) },
+        { "kdLoop", object ({ { "on", false } }) },
+    };
+    for (const auto& [event, payload] : events)
+    {
+        SCOPED_TRACE (juce::String (event) + " " + juce::JSON::toString (payload, true));
+        LoadedApp app;
+        app.rig.page ("kdTrim", object ({ { "a", 0.1 }, { "b", 0.4 } }));
+        app.rig.editor->tick();
+        ASSERT_DOUBLE_EQ ((double) app.rig.last ("kdMeters")["pos"], 0.1);
+        app.rig.sent.clear();
+
+        app.rig.page (event, payload);
+        app.rig.editor->tick();
+        ASSERT_EQ (app.rig.names().joinIntoString (" "), "kdMeters");
+        EXPECT_DOUBLE_EQ ((double) app.rig.last ("kdMeters")["pos"], 0.1);
+        app.rig.editor->tick();
+        EXPECT_EQ (app.rig.names().size(), 1) << "then equal pushes stay back again";
+    }
+}
+
 TEST (ShellWiring, ABounceStartsFromTheChosenFileAndItsEndReachesThePageOnce)
 {
     LoadedApp app;
