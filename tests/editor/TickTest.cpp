@@ -2,6 +2,7 @@
 #include "editor/bridge/MeterPushes.h"
 #include "editor/window/EditorSettings.h"
 #include "EditorRig.h"
+#include "shell/StandaloneShell.h"
 
 using namespace editorrig;
 
@@ -161,15 +162,20 @@ TEST (Tick, UnchangedMetersAreNotPushedAgain)
     EXPECT_EQ (count (rig, "kdMeters"), 1);
 }
 
-// The app's rack behind the front door (no session yet) hears no readouts.
+// The app's rack behind the front door (no session yet) hears no readouts; out of it, it does.
 TEST (Tick, NoMetersForTheRackBehindTheFrontDoor)
 {
-    Rig rig (Deliverable::app);
-    rig.page ("kdReady");
-    rig.sent.clear();
-    rig.processor->readouts.meterErr = 2.5;
-    rig.editor->tick();
-    EXPECT_EQ (count (rig, "kdMeters"), 0);
+    for (const juce::String session : { "", "Take 1" })
+    {
+        SCOPED_TRACE (session.isEmpty() ? "front door" : "named session");
+        Rig rig (Deliverable::app);
+        StandaloneShell::of (*rig.processor)->sessionName = session;
+        rig.page ("kdReady");
+        rig.sent.clear();
+        rig.processor->readouts.meterErr = 2.5;
+        rig.editor->tick();
+        EXPECT_EQ (count (rig, "kdMeters"), session.isEmpty() ? 0 : 1);
+    }
 }
 
 // The page ends a bounce that stopped reporting after sixteen pushes without its progress: those
