@@ -392,16 +392,29 @@ def app_places():
 
 
 # --- The plug-in editor in the GUI test host.
-def editor_place(place, process, target):
+def editor_place(place, process, target, hide=False):
+    """With `hide` the host hides the editor's window a few seconds after its page is up, keeping
+    the editor, and the measure starts then; the framework's own helper process is noted too."""
     if not HOSTS:
         raise RuntimeError("no keldra-editor-host-tests under " + BUILD)
     out = open(os.path.join(TMP, "host.log"), "w")
     env = dict(os.environ, KELDRA_BENCH_HOLD_S="20", KELDRA_BENCH_PROCESS="1" if process else "0")
+    if hide:
+        env["KELDRA_BENCH_HIDE_S"] = "5"
     host = subprocess.Popen([HOSTS[0], "--gtest_also_run_disabled_tests", "--gtest_filter=*HeldOpenForBench"],
                             stdout=out, stderr=subprocess.STDOUT, env=env)
     try:
         wait(lambda: "bench: page ready" in open(os.path.join(TMP, "host.log")).read(), 40)
-        measure(place, web_process(host.pid), target)
+        web = web_process(host.pid)
+        if hide:
+            wait(lambda: "bench: hidden" in open(os.path.join(TMP, "host.log")).read(), 20)
+            helpers = [c for c, comm in children(host.pid) if not comm.startswith("WebKit")]
+            before = {c: cpu_ticks(c) for c in helpers}
+            started = time.monotonic()
+        measure(place, web, target)
+        if hide:
+            spent = sum(cpu_ticks(c) - t for c, t in before.items()) / TICK / (time.monotonic() - started)
+            note("the framework's helper meanwhile: %.1f %%" % (100.0 * spent))
     finally:
         host.kill()
         host.wait()
@@ -418,9 +431,11 @@ def main():
         page_stamps(rows, note)
     except Exception as e:
         rows.append(("page's own stamps", "FAILED: %s" % e, "", False))
-    for place, process in (("plug-in editor, idle, no audio", False), ("plug-in editor, host processing", True)):
+    for place, process, target, hide in (("plug-in editor, idle, no audio", False, "5 %", False),
+                                         ("plug-in editor, host processing", True, "20 %", False),
+                                         ("plug-in editor shown, then hidden, host processing", True, "1 %", True)):
         try:
-            editor_place(place, process, "5 %" if not process else "20 %")
+            editor_place(place, process, target, hide)
         except Exception as e:
             rows.append((place, "FAILED: %s" % e, "", False))
     print()

@@ -304,6 +304,14 @@ void WebRackEditor::tick()
 {
     // A window shown after its content was added tells the editor nothing: look here too.
     loadPageOnceShowing();
+    // Off the screen the page rests and is sent nothing. Back, it hears at once what it missed,
+    // and the readouts whole.
+    if (const bool onScreen = transport->isOnScreen(); onScreen != link.isOnScreen())
+    {
+        transport->setResting (! onScreen);
+        if (link.setOnScreen (onScreen))
+            meterPushes.forget();
+    }
 
     kd::Log::get().drain();
     showUpdateBanner();
@@ -328,8 +336,11 @@ void WebRackEditor::tick()
     historyTick();
 
     auto meters = kd::meterPayload (processorRef);
-    addDownloadProgress (meters);
     sessionTick (meters);
+    // Off the screen nothing is pushed, and a download's end waits to be shown.
+    if (! link.isOnScreen())
+        return;
+    addDownloadProgress (meters);
     const auto* shell = StandaloneShell::of (processorRef);
     const bool rackHidden = shell != nullptr && shell->sessionName.isEmpty();
     if (meterPushes.shouldSend (meters, rackHidden))
@@ -472,10 +483,11 @@ void WebRackEditor::pushBase()
 
 void WebRackEditor::pushPrefs() { link.sendWhenReady ("kdPrefs", prefs.payload()); }
 
-// A one-time tip, once per machine, only to a ready page and only while its automatic switch is on.
+// A one-time tip, once per machine, only to a ready page on the screen and only while its
+// automatic switch is on.
 void WebRackEditor::pushTip (const juce::String& which)
 {
-    if (! link.isReady())
+    if (! link.isReady() || ! link.isOnScreen())
         return;
     const bool chase = which == "chase";
     if (chase ? prefs.seenChaseTip : prefs.seenZeroTip)

@@ -17,7 +17,8 @@ public:
     // Says whether this push goes out, and remembers it when it does.
     bool shouldSend (const juce::var& meters, bool rackHidden);
 
-    // The page was loaded again: it knows nothing yet.
+    // The next push goes out even when equal: the page was loaded again, is back on the screen,
+    // or has moved its own deck.
     void forget() { last.clear(); }
 
 private:

@@ -2,12 +2,12 @@
 
 namespace kd
 {
-void PageLink::send (const juce::String& name, const juce::var& payload) { transport.emit (name, payload); }
+void PageLink::send (const juce::String& name, const juce::var& payload) { emit (name, payload); }
 
 void PageLink::sendWhenReady (const juce::String& name, const juce::var& payload)
 {
     if (pageReady)
-        transport.emit (name, payload);
+        emit (name, payload);
 }
 
 bool PageLink::sendOrDefer (PagePanel panel, const juce::var& payload)
@@ -17,8 +17,29 @@ bool PageLink::sendOrDefer (PagePanel panel, const juce::var& payload)
         pending[static_cast<size_t> (panel)] = true;
         return false;
     }
-    transport.emit (eventFor (panel), payload);
+    emit (eventFor (panel), payload);
     return true;
+}
+
+bool PageLink::setOnScreen (bool nowOnScreen)
+{
+    const bool back = nowOnScreen && ! onScreen;
+    onScreen = nowOnScreen;
+    if (back)
+        for (const auto& [name, payload] : std::exchange (kept, {}))
+            transport.emit (name, payload);
+    return back;
+}
+
+void PageLink::emit (const juce::String& name, const juce::var& payload)
+{
+    if (onScreen)
+    {
+        transport.emit (name, payload);
+        return;
+    }
+    std::erase_if (kept, [&name] (const auto& event) { return event.first == name; });
+    kept.emplace_back (name, payload);
 }
 
 bool PageLink::takePending (PagePanel panel)

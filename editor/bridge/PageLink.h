@@ -3,6 +3,8 @@
 #include "PageTransport.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace kd
 {
@@ -30,12 +32,22 @@ public:
     void markReady() { pageReady = true; }
     bool isReady() const { return pageReady; }
 
+    // Off the screen (its window hidden, unmapped or minimised) the page is sent nothing, so that
+    // it draws nothing: the latest of each event is kept instead, and they go out in order when
+    // it is back. Says whether the page has just come back.
+    bool setOnScreen (bool nowOnScreen);
+    bool isOnScreen() const { return onScreen; }
+
     static juce::String eventFor (PagePanel panel);
     static juce::var emptyPayload() { return juce::var (new juce::DynamicObject()); }
 
 private:
+    void emit (const juce::String& name, const juce::var& payload);
+
     PageTransport& transport;
     bool pageReady = false; // from the first kdReady on
     std::array<bool, 5> pending {};
+    bool onScreen = true;
+    std::vector<std::pair<juce::String, juce::var>> kept; // while off the screen
 };
 } // namespace kd

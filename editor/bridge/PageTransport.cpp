@@ -2,6 +2,7 @@
 
 #include "editor/bridge/PageBackground.h"
 #include "editor/bridge/WebHelperLook.h"
+#include "editor/window/OnScreen.h"
 
 namespace kd
 {
@@ -72,6 +73,16 @@ namespace
         }
 
         bool isVisible() const override { return web != nullptr && web->isVisible(); }
+        // Asked of the view's place: a resting view is not visible itself.
+        bool isOnScreen() const override { return web != nullptr && kd::isOnScreen (place); }
+
+        // A hidden view has the helper's window unmapped, so WebKit takes its page for hidden
+        // and stops drawing it; the page stays loaded.
+        void setResting (bool resting) override
+        {
+            if (web != nullptr)
+                web->setVisible (! resting);
+        }
         juce::Component* view() override { return &place; }
 
         void loadPage() override

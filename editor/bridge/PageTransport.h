@@ -18,6 +18,13 @@ public:
     virtual void emit (const juce::String& name, const juce::var& payload) = 0;
     virtual bool isVisible() const = 0;
 
+    // Whether the page can be seen: not in a window that is hidden, unmapped or minimised.
+    virtual bool isOnScreen() const { return isVisible(); }
+
+    // Off the screen the view rests: its page keeps its state but draws nothing, not even what
+    // runs on its own clock. Back on the screen it wakes as it was.
+    virtual void setResting (bool) {}
+
     // The component that shows the page, or none.
     virtual juce::Component* view() { return nullptr; }
 

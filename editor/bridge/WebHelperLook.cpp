@@ -38,6 +38,25 @@ namespace
 
     void* loaded (const char* name) { return dlopen (name, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD); }
 
+    // The editor unmaps the helper's window while its own is off the screen. WebKit goes on
+    // drawing a view whose window was unmapped from outside (what runs on the page's own clock,
+    // its blinking lamps), but not a hidden one: the view is hidden with its window, and shown
+    // again with it.
+    gboolean showViewWith (GtkWidget*, GdkEvent* event, gpointer view)
+    {
+        auto* gtk = loaded ("libgtk-3.so.0");
+        if (auto* setVisible = find<decltype (gtk_widget_set_visible)> (gtk, "gtk_widget_set_visible"))
+            setVisible (static_cast<GtkWidget*> (view), event->type == GDK_MAP);
+        return FALSE;
+    }
+
+    void restWhileUnmapped (void* gtk, GtkWidget* window, GtkWidget* view)
+    {
+        if (auto* connect = find<decltype (g_signal_connect_data)> (gtk, "g_signal_connect_data"))
+            for (const auto* signal : { "map-event", "unmap-event" })
+                connect (window, signal, reinterpret_cast<GCallback> (showViewWith), view, nullptr, GConnectFlags {});
+    }
+
     // Casts go through reinterpret_cast: GTK's cast macros call into GObject, which is not linked.
 
     // The helper builds one window holding a scrolled window holding the web view, and then
@@ -91,6 +110,7 @@ namespace
                 continue;
 
             setViewBackground (reinterpret_cast<WebKitWebView*> (widget), &colour);
+            restWhileUnmapped (gtk, static_cast<GtkWidget*> (item->data), widget);
             // Only these widgets: the helper's menus and pop-ups keep the theme.
             if (styled)
                 for (auto* bin : bins)

@@ -347,7 +347,8 @@ KD.drag = (el, id, withBubble) => {
 
 // A lamp that blinks on the page's own clock: lit for the first half of each cycle. Its phase runs
 // on from where it stood when the rate changes, and the page is woken only at the lamp's edges, so
-// nothing runs between them and nothing at all while no lamp blinks.
+// nothing runs between them and nothing at all while no lamp blinks, nor while the page is hidden:
+// it takes up its phase when shown again.
 KD.blinker = (show) => {
   let hz = 0, phase = 0, at = performance.now(), lit = null, timer = null;
   const phaseNow = (now) => (phase + (hz * (now - at)) / 1000) % 1;
@@ -356,6 +357,7 @@ KD.blinker = (show) => {
   };
   const wake = () => {
     timer = null;
+    if (document.hidden) return;
     const now = performance.now();
     phase = phaseNow(now);
     at = now;
@@ -370,6 +372,9 @@ KD.blinker = (show) => {
     if (timer !== null) clearTimeout(timer);
     timer = null;
   };
+  document.addEventListener("visibilitychange", () => {
+    if (!document.hidden && hz > 0 && timer === null) wake();
+  });
   return {
     // Blinks at this rate (Hz), or stays dark when it is not above 0.
     run(rate) {

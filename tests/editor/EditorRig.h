@@ -19,7 +19,7 @@ struct Sent
     juce::var payload;
 };
 
-// Records what the editor sends, as a visible view would take it.
+// Records what the editor sends, as a visible view would take it, on screen or not.
 class RecordingTransport final : public kd::PageTransport
 {
 public:
@@ -30,10 +30,12 @@ public:
             log.push_back ({ name, juce::JSON::parse (juce::JSON::toString (payload, true)) });
     }
     bool isVisible() const override { return visible; }
+    bool isOnScreen() const override { return onScreen; }
     void loadPage() override { ++loads; }
     void focusPage() override { ++focusRequests; }
 
     bool visible = true;
+    bool onScreen = true; // false: the window holding the view is hidden, unmapped or minimised
     int loads = 0;
     int focusRequests = 0;
 

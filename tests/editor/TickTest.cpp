@@ -178,6 +178,33 @@ TEST (Tick, NoMetersForTheRackBehindTheFrontDoor)
     }
 }
 
+// A window the host has hidden, or one minimised: the page hears nothing, whatever changes. Back
+// on the screen it hears at once what the editor said meanwhile and the readouts whole, even
+// when they equal what it heard last.
+TEST (Tick, AnEditorOffTheScreenSendsNothingUntilItIsBack)
+{
+    Rig rig;
+    ASSERT_TRUE (kd::EditorSettings::write ("kdSeenChaseTip", true));
+    rig.page ("kdReady");
+    rig.editor->tick();
+    rig.sent.clear();
+
+    rig.transport->onScreen = false;
+    rig.processor->readouts.meterErr = 1.5;
+    rig.processor->readouts.autoChaseCount += 1; // the editor moves the rig itself
+    rig.editor->tick();
+    rig.processor->readouts.meterErr = 0.0; // what the page heard last
+    rig.editor->tick();
+    EXPECT_EQ (rig.names().joinIntoString (" "), "");
+
+    rig.transport->onScreen = true;
+    rig.editor->tick();
+    EXPECT_EQ (count (rig, "kdInit"), 1);
+    ASSERT_EQ (count (rig, "kdMeters"), 1);
+    EXPECT_EQ ((double) rig.last ("kdMeters")["err"], 0.0);
+    EXPECT_LT (rig.names().indexOf ("kdInit"), rig.names().indexOf ("kdMeters"));
+}
+
 // The page ends a bounce that stopped reporting after sixteen pushes without its progress: those
 // sixteen go out although they are equal.
 TEST (Tick, SixteenEqualPushesFollowABouncesProgress)

@@ -350,12 +350,15 @@ TEST (EditorInHost, OpenedAndClosedAtOnceTwentyTimes)
 
 // Not a test: bench/ui-cost.sh runs it to hold an editor open while it measures the web process.
 // KELDRA_BENCH_HOLD_S gives the seconds to hold after the page is ready; KELDRA_BENCH_PROCESS=1
-// has a host thread process a tone in real time meanwhile, 512 samples at 48 kHz a block.
+// has a host thread process a tone in real time meanwhile, 512 samples at 48 kHz a block;
+// KELDRA_BENCH_HIDE_S hides the window that many seconds after the page is ready, as a host does
+// when the user closes a plug-in's window, keeping the editor.
 TEST (EditorInHost, DISABLED_HeldOpenForBench)
 {
     const int before = pagesReady();
     const int holdMs = juce::SystemStats::getEnvironmentVariable ("KELDRA_BENCH_HOLD_S", "30").getIntValue() * 1000;
     const bool process = juce::SystemStats::getEnvironmentVariable ("KELDRA_BENCH_PROCESS", "0") == "1";
+    const int hideMs = juce::SystemStats::getEnvironmentVariable ("KELDRA_BENCH_HIDE_S", "-1").getIntValue() * 1000;
 
     juce::AudioPluginFormatManager manager;
     auto plugin = loadBundle (manager);
@@ -390,6 +393,18 @@ TEST (EditorInHost, DISABLED_HeldOpenForBench)
     show (window, *editor);
     EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 30000));
     std::cout << "bench: page ready" << std::endl;
+    if (hideMs >= 0)
+    {
+        pumpMessages (hideMs);
+        window.setVisible (false);
+        std::cout << "bench: hidden" << std::endl;
+        if (const auto againMs = juce::SystemStats::getEnvironmentVariable ("KELDRA_BENCH_SHOW_AGAIN_S", "-1").getIntValue() * 1000; againMs >= 0)
+        {
+            pumpMessages (againMs);
+            window.setVisible (true);
+            std::cout << "bench: shown again" << std::endl;
+        }
+    }
     pumpMessages (holdMs);
 
     running = false;
