@@ -1,7 +1,9 @@
+#include <gtest/gtest.h>
+
+// Xlib's types come in through the framework's own header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "editor/window/OnScreen.h"
 #include "MessagePump.h"
-
-#include <gtest/gtest.h>
 
 namespace
 {
@@ -41,4 +43,42 @@ TEST (OnDisplayOnScreen, FollowsItsWindowAndTheHostsWindowAroundIt)
     window.setVisible (true);
     EXPECT_TRUE (becomes (editor, true));
     editor.removeFromDesktop();
+}
+
+// The check is a round trip to the X server made from the editor's timer: the events it pulls in
+// meanwhile must still reach the windows, with nothing more from the server to wake the loop.
+TEST (OnDisplayOnScreen, EventsThatArriveDuringTheCheckAreHandled)
+{
+    struct Window final : juce::DocumentWindow
+    {
+        Window() : DocumentWindow ("KELDRA close", juce::Colours::black, allButtons) {}
+        void closeButtonPressed() override { closed = true; }
+        bool closed = false;
+    } window;
+    window.setUsingNativeTitleBar (true);
+    juce::Component content;
+    content.setSize (300, 200);
+    window.setContentNonOwned (&content, true);
+    window.setVisible (true);
+    ASSERT_TRUE (becomes (content, true));
+    pumpMessages (200);
+
+    // The window manager's close, sent from a connection of its own and through the server
+    // before the check.
+    auto* x = juce::X11Symbols::getInstance();
+    auto* other = x->xOpenDisplay (nullptr);
+    ASSERT_NE (other, nullptr);
+    XEvent close {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = (::Window) window.getWindowHandle();
+    close.xclient.message_type = x->xInternAtom (other, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long) x->xInternAtom (other, "WM_DELETE_WINDOW", False);
+    close.xclient.data.l[1] = CurrentTime;
+    x->xSendEvent (other, close.xclient.window, False, NoEventMask, &close);
+    x->xSync (other, False);
+    x->xCloseDisplay (other);
+
+    EXPECT_TRUE (kd::isOnScreen (content));
+    EXPECT_TRUE (pumpUntil ([&] { return window.closed; }, 3000)) << "the close waited in Xlib's queue";
 }
