@@ -8,6 +8,16 @@
 namespace
 {
 bool becomes (const juce::Component& c, bool onScreen) { return pumpUntil ([&] { return kd::isOnScreen (c) == onScreen; }, 10000); }
+
+// A framed window with some content, shown: whether the content came on the screen.
+bool showWith (juce::DocumentWindow& window, juce::Component& content)
+{
+    window.setUsingNativeTitleBar (true);
+    content.setSize (300, 200);
+    window.setContentNonOwned (&content, true);
+    window.setVisible (true);
+    return becomes (content, true);
+}
 } // namespace
 
 // The editor is seen only while its window is: not hidden, not minimised, and not inside a host's
@@ -15,12 +25,8 @@ bool becomes (const juce::Component& c, bool onScreen) { return pumpUntil ([&] {
 TEST (OnDisplayOnScreen, FollowsItsWindowAndTheHostsWindowAroundIt)
 {
     juce::DocumentWindow window ("KELDRA on screen", juce::Colours::black, juce::DocumentWindow::allButtons);
-    window.setUsingNativeTitleBar (true);
     juce::Component content;
-    content.setSize (300, 200);
-    window.setContentNonOwned (&content, true);
-    window.setVisible (true);
-    ASSERT_TRUE (becomes (content, true));
+    ASSERT_TRUE (showWith (window, content));
 
     window.setMinimised (true);
     EXPECT_TRUE (becomes (content, false)) << "minimised";
@@ -55,12 +61,8 @@ TEST (OnDisplayOnScreen, EventsThatArriveDuringTheCheckAreHandled)
         void closeButtonPressed() override { closed = true; }
         bool closed = false;
     } window;
-    window.setUsingNativeTitleBar (true);
     juce::Component content;
-    content.setSize (300, 200);
-    window.setContentNonOwned (&content, true);
-    window.setVisible (true);
-    ASSERT_TRUE (becomes (content, true));
+    ASSERT_TRUE (showWith (window, content));
     pumpMessages (200);
 
     // The window manager's close, sent from a connection of its own and through the server
