@@ -41,12 +41,18 @@ offer() {
 }
 offers() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
 click() { xdotool mousemove --window "$view" "$1" "$2" click 1; }
-# A PNG of a box of the view round a point, 12 pixels high and twice $4 (20 unless given) wide.
-boxShot() { local half="${4:-20}"; screenShot "$1" $((view_x + $2 - half)) $((view_y + $3 - 6)) $((2 * half)) 12; }
+# A PNG of a box of the view round a point, twice $4 wide and twice $5 high (20 and 6 unless given).
+boxShot() {
+  local w="${4:-20}" h="${5:-6}"
+  screenShot "$1" $((view_x + $2 - w)) $((view_y + $3 - h)) $((2 * w)) $((2 * h))
+}
 # Whether the page shows its front door: its NEW SESSION as it looked at the start.
 doorShown() { boxShot "$TMPDIR/new.png" "$new_x" "$new_y" && cmp -s "$TMPDIR/door-new.png" "$TMPDIR/new.png"; }
 # The preset drop-down's button, which names the preset base.
 buttonShot() { boxShot "$1" "$list_x" "$list_y" 100; }
+# The preset name field with its border, where the focus shows.
+fieldShot() { boxShot "$1" "$preset_x" "$preset_y" 68 16; }
+fieldFocused() { fieldShot "$TMPDIR/field.png" && ! cmp -s "$TMPDIR/field-idle.png" "$TMPDIR/field.png"; }
 buttonChanged() { buttonShot "$TMPDIR/button.png" && ! cmp -s "$TMPDIR/button-before.png" "$TMPDIR/button.png"; }
 # The name of the preset base in a version file, which a Save writes with the rig.
 baseIn() {
@@ -113,12 +119,15 @@ version="$sessions/$name/$name.kdsession"
 waitFor "no session folder and version file named \"$name\"" test -f "$version"
 waitFor "the front door stayed over the new session" eval '! doorShown'
 
-# Presets saved under the pasted names. The page has the new list once its button names the
-# preset, which the editor sends after the list.
+# Presets saved under the pasted names. WebKit may hand the page a key before a click that came
+# first, so Ctrl+V waits until the field shows the focus its click gave it. The page has the new
+# list once its button names the preset, which the editor sends after the list.
+fieldShot "$TMPDIR/field-idle.png"
 for preset in "$name" "$long"; do
   buttonShot "$TMPDIR/button-before.png"
-  click "$preset_x" "$preset_y"
   offer "$preset"
+  click "$preset_x" "$preset_y"
+  waitFor "a click into the preset name field gave it no focus" fieldFocused
   xdotool key ctrl+v
   click "$save_x" "$save_y"
   waitFor "no preset file named \"$preset\"" test -f "$presets/$preset.kdpreset"
