@@ -8,6 +8,7 @@
 #include "editor/bridge/PageResources.h"
 #include "editor/bridge/RigPayloads.h"
 #include "editor/bridge/UiShiftLine.h"
+#include "editor/bridge/WebHelperText.h"
 #include "editor/window/CloseGuard.h"
 #include "editor/window/EditedMark.h"
 #include "editor/window/EditorSettings.h"
@@ -191,7 +192,9 @@ juce::WebBrowserComponent::Options WebRackEditor::viewOptions()
     for (const auto& l : listeners())
     {
         const juce::String name (l.name);
-        options = options.withEventListener (name, [this, name] (const juce::var& payload) { dispatchPageEvent (name, payload); });
+        // The texts as the page held them, before any handler reads them.
+        options = options.withEventListener (name, [this, name] (const juce::var& payload)
+                                             { dispatchPageEvent (name, kd::payloadAsPageSent (payload)); });
     }
     return options;
 }

@@ -67,7 +67,8 @@ public:
     juce::ApplicationCommandManager* commandManagerIfAny() const { return commandManager.get(); }
     KDMenuBar* menuBarIfAny() const { return menuBar.get(); }
 
-    // Every page event arrives here, from the view's listeners or from a test.
+    // Every page event arrives here, from the view's listeners or from a test, its texts as the
+    // page held them.
     void dispatchPageEvent (const juce::String& name, const juce::var& payload);
 
     // Asks the page to open a panel: at once when the page is ready, else after its handshake.

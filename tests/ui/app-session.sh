@@ -65,18 +65,15 @@ gone() { [ -z "$(window "$1")" ]; }
 until_true 300 logged "PAGE  ready" || fail "the page's ready event did not reach the editor"
 until_true 100 eval 'xwininfo -name KELDRA 2>/dev/null | grep -q "Map State: IsViewable"' || fail "no visible window named KELDRA"
 
-# The window manager's frame marks the app's own window; the web view is its largest child (the
-# menu bar is another).
+# The window manager's frame marks the app's own window.
 top=""
 for id in $(xdotool search --name '^KELDRA$' 2>/dev/null); do
   xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= ' && top="$id"
 done
 [ -n "$top" ] || fail "no framed window named KELDRA"
-view="$(xwininfo -children -id "$top" | awk '/^ +0x/ && match($0, /[0-9]+x[0-9]+\+/) {
-  split(substr($0, RSTART, RLENGTH - 1), wh, "x"); if (wh[1] * wh[2] > best) { best = wh[1] * wh[2]; id = $1 } }
-  END { print id }')"
-[ -n "$view" ] || fail "the app's window holds no web view"
 . "$here/app-window-kit.sh"
+view="$(webView "$top")"
+[ -n "$view" ] || fail "the app's window holds no web view"
 read -r view_x view_y view_w view_h <<<"$(screenBox "$view")"
 step "window up, view ${view_w}x${view_h}"
 # A click on the bar's left end (the session's name) gives the page the keyboard and does nothing else.

@@ -12,6 +12,13 @@ framedWindow() {
   echo "$framed"
 }
 
+# The app's web view: the largest child of its framed window $1 (the menu bar is another).
+webView() {
+  xwininfo -children -id "$1" | awk '/^ +0x/ && match($0, /[0-9]+x[0-9]+\+/) {
+    split(substr($0, RSTART, RLENGTH - 1), wh, "x"); if (wh[1] * wh[2] > best) { best = wh[1] * wh[2]; id = $1 } }
+    END { print id }'
+}
+
 # A PNG of the screen, or of one box of it: screenShot OUT.png [X Y WIDTH HEIGHT].
 screenShot() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/screen-shot.py" "$@"; }
 
