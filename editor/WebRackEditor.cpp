@@ -245,26 +245,38 @@ void WebRackEditor::loadPageOnceShowing()
     });
 }
 
-// The framework declares the fixed size as it resizes the window that holds the editor: declared
-// again once that is done.
-void WebRackEditor::parentSizeChanged()
-{
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<WebRackEditor> (this)]
-    {
-        if (safe != nullptr)
-            safe->declareSizeLimits();
-    });
-}
+// The framework declares its own size hints as it resizes the window that holds the editor, just
+// before its content hears of the new size: declared again here, so that no other hints stand
+// even for a moment.
+void WebRackEditor::parentSizeChanged() { declareSizeLimits(); }
 
-// A plug-in's window declares the law's limits, not only its current size. The app's window is
-// resizable and declares them itself.
+// The window that holds the editor tells the window manager the law. A plug-in's declares the
+// law's limits, not only its current size (hosts copy them). The app's declares the rack's
+// proportions for a drag of its frame and no limits, so that maximised or tiled it takes the
+// whole size it is given. Another resizable window declares its own.
 void WebRackEditor::declareSizeLimits()
 {
     auto* peer = getPeer();
-    if (peer == nullptr || (peer->getStyleFlags() & juce::ComponentPeer::windowIsResizable) != 0)
+    if (peer == nullptr)
         return;
-    kd::declareSizeLimits (*peer, { rackConstrainer.getMinimumWidth(), rackConstrainer.getMinimumHeight() },
-                           { rackConstrainer.getMaximumWidth(), rackConstrainer.getMaximumHeight() });
+    kd::SizeHints hints;
+    if ((peer->getStyleFlags() & juce::ComponentPeer::windowIsResizable) == 0)
+    {
+        hints.minimum = { rackConstrainer.getMinimumWidth(), rackConstrainer.getMinimumHeight() };
+        hints.maximum = { rackConstrainer.getMaximumWidth(), rackConstrainer.getMaximumHeight() };
+    }
+    else if (isApp (processorRef))
+    {
+        // What the window adds round the editor (its menu bar), and the page's chrome, do not scale.
+        const auto& window = peer->getComponent();
+        hints.base = { window.getWidth() - getWidth(), window.getHeight() - getHeight() + rackConstrainer.getChromeHeight() };
+        hints.aspect = 1.0 / rackConstrainer.getRatio();
+    }
+    else
+    {
+        return;
+    }
+    kd::declareSizeHints (*peer, hints);
 }
 
 // Shows until the view's window is mapped over it, and round the rack where the size the editor
