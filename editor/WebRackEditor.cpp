@@ -789,12 +789,22 @@ void WebRackEditor::onExport (const kd::PagePayload& p)
                           });
 }
 
-// The editor keeps the size it has: only the rack is fitted into it again.
+// The editor keeps the size it has: only the rack is fitted into it again. But a plug-in whose
+// limits the page's measures moved takes the law's size for its width: hosts copy the limits its
+// window declares when that window is resized, and would go on with the old ones.
 void WebRackEditor::checkBounds (const kd::PagePayload& p)
 {
+    // The widths are fixed: the limits move with the heights.
+    const auto heights = [this] { return juce::Point<int> (rackConstrainer.getMinimumHeight(), rackConstrainer.getMaximumHeight()); };
+    const auto before = heights();
     rackConstrainer.fit (p.number ("natW"), p.number ("natH"), p.integer ("chromeH"));
-    resized();
     declareSizeLimits();
+    if (heights() != before && ! isApp (processorRef))
+    {
+        const auto size = rackConstrainer.sizeFor (getWidth());
+        setSize (size.x, size.y);
+    }
+    resized();
 }
 
 void WebRackEditor::setWindowPct (int pct)
