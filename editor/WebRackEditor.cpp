@@ -250,33 +250,15 @@ void WebRackEditor::loadPageOnceShowing()
 // even for a moment.
 void WebRackEditor::parentSizeChanged() { declareSizeLimits(); }
 
-// The window that holds the editor tells the window manager the law. A plug-in's declares the
-// law's limits, not only its current size (hosts copy them). The app's declares the rack's
-// proportions for a drag of its frame and no limits, so that maximised or tiled it takes the
-// whole size it is given. Another resizable window declares its own.
+// A plug-in's window declares the law's limits, not only its current size. The app's window is
+// resizable and declares none: maximised or tiled, it takes the size it is given.
 void WebRackEditor::declareSizeLimits()
 {
     auto* peer = getPeer();
-    if (peer == nullptr)
+    if (peer == nullptr || (peer->getStyleFlags() & juce::ComponentPeer::windowIsResizable) != 0)
         return;
-    kd::SizeHints hints;
-    if ((peer->getStyleFlags() & juce::ComponentPeer::windowIsResizable) == 0)
-    {
-        hints.minimum = { rackConstrainer.getMinimumWidth(), rackConstrainer.getMinimumHeight() };
-        hints.maximum = { rackConstrainer.getMaximumWidth(), rackConstrainer.getMaximumHeight() };
-    }
-    else if (isApp (processorRef))
-    {
-        // What the window adds round the editor (its menu bar), and the page's chrome, do not scale.
-        const auto& window = peer->getComponent();
-        hints.base = { window.getWidth() - getWidth(), window.getHeight() - getHeight() + rackConstrainer.getChromeHeight() };
-        hints.aspect = 1.0 / rackConstrainer.getRatio();
-    }
-    else
-    {
-        return;
-    }
-    kd::declareSizeHints (*peer, hints);
+    kd::declareSizeLimits (*peer, { rackConstrainer.getMinimumWidth(), rackConstrainer.getMinimumHeight() },
+                           { rackConstrainer.getMaximumWidth(), rackConstrainer.getMaximumHeight() });
 }
 
 // Shows until the view's window is mapped over it, and round the rack where the size the editor

@@ -24,8 +24,8 @@ AppWindow::AppWindow (const juce::String& title, std::unique_ptr<juce::Standalon
     setUsingNativeTitleBar (true);
 
     // The framework would declare the law's largest size as the window's: maximised, it would
-    // stop short of the screen. The window takes the size the window manager gives it, and the
-    // editor declares the rack's proportions for a drag of the frame.
+    // stop short of the screen. The window takes any size the window manager gives it, the rack
+    // the largest lawful size inside it; the editor's own corner still follows the law.
     setConstrainer (nullptr);
 
     // The editor puts its menu bar on this window as the wrapper adds it, while the window is

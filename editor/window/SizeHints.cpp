@@ -5,7 +5,7 @@
 namespace kd
 {
 #if JUCE_LINUX
-void declareSizeHints (juce::ComponentPeer& peer, const SizeHints& wanted)
+void declareSizeLimits (juce::ComponentPeer& peer, juce::Point<int> minimum, juce::Point<int> maximum)
 {
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();
     auto* x = juce::X11Symbols::getInstance();
@@ -19,42 +19,22 @@ void declareSizeHints (juce::ComponentPeer& peer, const SizeHints& wanted)
 
     const auto scale = peer.getPlatformScaleFactor();
     const auto physical = [scale] (int logical) { return juce::jmax (1, juce::roundToInt (logical * scale)); };
-    const auto declared = [] (juce::Point<int> size) { return size.x > 0 && size.y > 0; };
     const auto bounds = peer.getBounds();
-    // As the framework writes them, with these in place of its fixed size.
-    hints->flags = USSize | USPosition;
+    // As the framework writes them, with the limits in place of its fixed size.
+    hints->flags = USSize | USPosition | PMinSize | PMaxSize;
     hints->x = juce::roundToInt (bounds.getX() * scale);
     hints->y = juce::roundToInt (bounds.getY() * scale);
     hints->width = physical (bounds.getWidth());
     hints->height = physical (bounds.getHeight());
-    if (declared (wanted.minimum))
-    {
-        hints->flags |= PMinSize;
-        hints->min_width = physical (wanted.minimum.x);
-        hints->min_height = physical (wanted.minimum.y);
-    }
-    if (declared (wanted.maximum))
-    {
-        hints->flags |= PMaxSize;
-        hints->max_width = physical (wanted.maximum.x);
-        hints->max_height = physical (wanted.maximum.y);
-    }
-    if (wanted.aspect > 0.0)
-    {
-        // X takes the aspect as a fraction of whole numbers.
-        constexpr int denominator = 100000;
-        hints->flags |= PAspect | PBaseSize;
-        hints->min_aspect.x = hints->max_aspect.x = juce::roundToInt (wanted.aspect * denominator);
-        hints->min_aspect.y = hints->max_aspect.y = denominator;
-        hints->base_width = juce::roundToInt (wanted.base.x * scale);
-        hints->base_height = juce::roundToInt (wanted.base.y * scale);
-    }
+    hints->min_width = physical (minimum.x);
+    hints->min_height = physical (minimum.y);
+    hints->max_width = physical (maximum.x);
+    hints->max_height = physical (maximum.y);
     x->xSetWMNormalHints (display, (::Window) peer.getNativeHandle(), hints);
     x->xFree (hints);
-    x->xFlush (display);
 }
 
 #else
-void declareSizeHints (juce::ComponentPeer&, const SizeHints&) {}
+void declareSizeLimits (juce::ComponentPeer&, juce::Point<int>, juce::Point<int>) {}
 #endif
 } // namespace kd

@@ -70,17 +70,6 @@ maximised() {
     { echo "the maximised window is ${w}x$h at $x,$y in a frame of $fl $fr $ft $fb: it does not fill the work area $work"; return 1; }
 }
 
-# The rack (the web view, the largest window inside) fills the window's width and reaches its foot,
-# but for the law's rounding: the window keeps the rack's proportions.
-rackFills() {
-  local x y w h vx vy vw vh
-  read -r x y w h <<<"$(screenBox "$framed")"
-  read -r vx vy vw vh <<<"$(xwininfo -tree -id "$framed" | sed -n 's/.* \([0-9]*\)x\([0-9]*\)[-+][-0-9]*[-+][-0-9]* *+\(-\{0,1\}[0-9]*\)+\(-\{0,1\}[0-9]*\)$/\3 \4 \1 \2/p' |
-    awk '$3 * $4 > best { best = $3 * $4; box = $0 } END { print box }')"
-  [ $((vx - x)) -le 2 ] && [ $((x + w - vx - vw)) -le 2 ] && [ $((y + h - vy - vh)) -le 2 ] ||
-    { echo "the rack at $vx $vy ${vw}x$vh does not fill the window at $x $y ${w}x$h"; return 1; }
-}
-
 shot() { [ -z "$shots" ] || { sleep 3; screenShot "$shots/app-$name-$1.png" || fail "no screenshot"; }; } # the page draws on its own clock
 
 "$app" >"$log" 2>&1 &
@@ -106,22 +95,7 @@ shot maximised
 wmctrl -i -r "$framed" -b remove,maximized_vert,maximized_horz || fail "wmctrl could not restore the window"
 until_ok sizeIs "$openW" "$openH"
 until_ok viewInside
-
-# A drag of the frame's bottom right corner keeps the rack's proportions. A press the window
-# manager took before it saw the pointer over the corner moves nothing: the drag is tried again.
-read -r x y w h <<<"$(screenBox "$framed")"
-resized() { sizeIs "$w" "$h" >/dev/null && { echo "the drag left the window at ${w}x$h"; return 1; }; return 0; }
-for _ in 1 2 3; do
-  xdotool mousemove --sync $((x + w - 5)) $((y + h + 3)) mousedown 1 mousemove --sync $((x + w - 15)) $((y + h - 5)) \
-    mousemove --sync $((x + w - 200)) $((y + h - 100)) mouseup 1
-  for _ in $(seq 30); do resized >/dev/null && break 2; sleep 0.1; done
-done
-until_ok resized
-until_ok rackFills
-until_ok viewInside
-shot dragged
-
 grep -q 'name="kdWindowPct"' "$editorSettings" && fail "the window percentage was stored: $(grep kdWindowPct "$editorSettings")"
 
 closeByWindowManager
-echo "PASS: on the $name screen the window opened at ${openW}x$openH on the screen, maximised (filling the work area), restored and dragged smaller, with the web view inside it each time"
+echo "PASS: on the $name screen the window opened at ${openW}x$openH on the screen, maximised (filling the work area) and restored, with the web view inside it each time"
