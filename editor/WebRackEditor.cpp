@@ -248,19 +248,13 @@ void WebRackEditor::loadPageOnceShowing()
     });
 }
 
-// The framework declares the fixed size as it resizes the window that holds the editor: declared
-// again once that is done.
-void WebRackEditor::parentSizeChanged()
-{
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<WebRackEditor> (this)]
-    {
-        if (safe != nullptr)
-            safe->declareSizeLimits();
-    });
-}
+// The framework declares its own size hints as it resizes the window that holds the editor, just
+// before its content hears of the new size: declared again here, so that no other hints stand
+// even for a moment.
+void WebRackEditor::parentSizeChanged() { declareSizeLimits(); }
 
 // A plug-in's window declares the law's limits, not only its current size. The app's window is
-// resizable and declares them itself.
+// resizable and declares none: maximised or tiled, it takes the size it is given.
 void WebRackEditor::declareSizeLimits()
 {
     auto* peer = getPeer();
@@ -780,12 +774,22 @@ void WebRackEditor::onExport (const kd::PagePayload& p)
                           });
 }
 
-// The editor keeps the size it has: only the rack is fitted into it again.
+// The editor keeps the size it has: only the rack is fitted into it again. But a plug-in whose
+// limits the page's measures moved takes the law's size for its width: hosts copy the limits its
+// window declares when that window is resized, and would go on with the old ones.
 void WebRackEditor::checkBounds (const kd::PagePayload& p)
 {
+    // The widths are fixed: the limits move with the heights.
+    const auto heights = [this] { return juce::Point<int> (rackConstrainer.getMinimumHeight(), rackConstrainer.getMaximumHeight()); };
+    const auto before = heights();
     rackConstrainer.fit (p.number ("natW"), p.number ("natH"), p.integer ("chromeH"));
-    resized();
     declareSizeLimits();
+    if (heights() != before && ! isApp (processorRef))
+    {
+        const auto size = rackConstrainer.sizeFor (getWidth());
+        setSize (size.x, size.y);
+    }
+    resized();
 }
 
 void WebRackEditor::setWindowPct (int pct)

@@ -23,6 +23,11 @@ AppWindow::AppWindow (const juce::String& title, std::unique_ptr<juce::Standalon
     // The window manager draws the title bar.
     setUsingNativeTitleBar (true);
 
+    // The framework would declare the law's largest size as the window's: maximised, it would
+    // stop short of the screen. The window takes any size the window manager gives it, the rack
+    // the largest lawful size inside it; the editor's own corner still follows the law.
+    setConstrainer (nullptr);
+
     // The editor puts its menu bar on this window as the wrapper adds it, while the window is
     // still the framework's 128 px placeholder: the window lays the editor out at that size and
     // the editor's constrainer leaves it at its minimum width. So the wrapper's placement was

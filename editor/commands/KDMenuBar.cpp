@@ -52,6 +52,9 @@ juce::PopupMenu KDMenuBar::getMenuForIndex (int topLevelMenuIndex, const juce::S
 
 void KDMenuBar::quit()
 {
+    // Its key comes through the page, also while a menu is open: closed first, as the window's
+    // close does, so that it stands neither beside the question nor after it.
+    juce::PopupMenu::dismissAllActiveMenus();
     if (auto* app = juce::JUCEApplication::getInstance())
         app->systemRequestedQuit();
 }

@@ -29,17 +29,28 @@ TEST (WindowWiring, ThePagesPercentageIsClampedStoredConfirmedAndSizesTheWindow)
     }
 }
 
-// The editor keeps the size it was given; the page's measures set the law for the next size it
-// asks for.
+// The page's measures set the law for the next size the editor asks for. The app's editor keeps
+// the size its window gave it; a plug-in's whose limits they moved takes the law's size for its
+// width, since hosts copy its window's limits only when that window is resized.
 TEST (WindowWiring, ThePagesMeasuresSetTheWindowLaw)
 {
-    Rig rig (Deliverable::app);
-    rig.page ("kdFit", object ({ { "natW", 1900.0 }, { "natH", 700.0 }, { "chromeH", 40 } }));
-    EXPECT_EQ (rig.editor->getWidth(), 1520);
-    EXPECT_EQ (rig.editor->getHeight(), 611);
-    rig.page ("kdSetWindowPct", object ({ { "pct", 100 } }));
-    EXPECT_EQ (rig.editor->getWidth(), 1520);
-    EXPECT_EQ (rig.editor->getHeight(), (int) std::ceil (1520 * 700.0 / 1900.0) + 40);
+    const int lawful = (int) std::ceil (1520 * 700.0 / 1900.0) + 40;
+    struct Case
+    {
+        Deliverable deliverable;
+        int height;
+    };
+    for (const auto& c : { Case { Deliverable::app, 611 }, Case { Deliverable::plugin, lawful } })
+    {
+        SCOPED_TRACE (c.deliverable == Deliverable::app ? "app" : "plug-in");
+        Rig rig (c.deliverable);
+        rig.page ("kdFit", object ({ { "natW", 1900.0 }, { "natH", 700.0 }, { "chromeH", 40 } }));
+        EXPECT_EQ (rig.editor->getWidth(), 1520);
+        EXPECT_EQ (rig.editor->getHeight(), c.height);
+        rig.page ("kdSetWindowPct", object ({ { "pct", 100 } }));
+        EXPECT_EQ (rig.editor->getWidth(), 1520);
+        EXPECT_EQ (rig.editor->getHeight(), lawful);
+    }
 }
 
 TEST (WindowWiring, TheManualIsWrittenToThePrivateCacheAndOpened)

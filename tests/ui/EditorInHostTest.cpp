@@ -138,24 +138,106 @@ Window pluginWindow (Display* display, Window host)
     return 0;
 }
 
+// The size limits the plug-in's own window declares, as text.
+juce::String declaredLimits (Display* display, Window host)
+{
+    XSizeHints hints {};
+    long supplied = 0;
+    const auto w = pluginWindow (display, host);
+    if (w == 0 || XGetWMNormalHints (display, w, &hints, &supplied) == 0)
+        return "no plug-in window with size hints";
+    juce::String text;
+    if ((hints.flags & PMinSize) != 0)
+        text << "min " << hints.min_width << "x" << hints.min_height << " ";
+    if ((hints.flags & PMaxSize) != 0)
+        text << "max " << hints.max_width << "x" << hints.max_height;
+    return text.trim();
+}
+
+// The limits a host learns by asking the view for the size it takes at a tiny and a huge one.
+juce::String appliedLimits (const std::function<juce::Point<int> (int extent)>& taken)
+{
+    const auto small = taken (1), large = taken (100000);
+    return "min " + juce::String (small.x) + "x" + juce::String (small.y) + " max " + juce::String (large.x) + "x"
+         + juce::String (large.y);
+}
+
+// As some hosts do: the limits the plug-in's window declares are copied onto the host's own window
+// when it is first shown and again each time the plug-in's window is resized, and at no other
+// time.
+struct CopyingHost
+{
+    CopyingHost (Display* d, Window h) : display (d), host (h), plugin (pluginWindow (d, h))
+    {
+        XSelectInput (display, plugin, StructureNotifyMask);
+        copy = declaredLimits (display, host);
+    }
+
+    juce::String held()
+    {
+        while (XPending (display) > 0)
+        {
+            XEvent event {};
+            XNextEvent (display, &event);
+            if (event.type == ConfigureNotify && event.xconfigure.window == plugin)
+                copy = declaredLimits (display, host);
+        }
+        return copy;
+    }
+
+    Display* display;
+    Window host, plugin;
+    juce::String copy;
+};
+
+// A host copies the limits the plug-in's window declares, or reads them when it likes, and asks
+// the view (checkSizeConstraint) for the size it takes: one that resizes to the declared minimum
+// without telling the view would cut the rack. The two agree at each moment the host may look,
+// nothing run in between: as soon as the window declares any, once the page's own measures have
+// changed the law's heights (its bar is not the height the view assumed), and with the page up.
+// A host that copies them on a resize holds them once the window has taken the new law.
+void expectLimitsAgreeFromTheStart (Display* display, Window host, const std::function<juce::String()>& applied,
+                                    const std::function<bool()>& pageUp)
+{
+    const auto agreeNow = [&] (const char* moment) { EXPECT_EQ (declaredLimits (display, host), applied()) << moment; };
+    ASSERT_TRUE (pumpUntil ([&] { return declaredLimits (display, host).startsWith ("min"); }, 8000))
+        << declaredLimits (display, host);
+    agreeNow ("attached");
+    CopyingHost copying (display, host);
+    EXPECT_EQ (copying.held(), applied()) << "the copy at the first show";
+
+    const auto assumed = applied();
+    ASSERT_TRUE (pumpUntil ([&] { return applied() != assumed; }, 20000)) << "the view kept " << assumed;
+    agreeNow ("the page's first fit");
+    EXPECT_TRUE (pumpUntil ([&] { return copying.held() == applied(); }, 8000))
+        << "a host that copies the limits on a resize holds " << copying.held() << ", the view takes " << applied();
+    ASSERT_TRUE (pageUp());
+    agreeNow ("the page up");
+}
+
 // A plug-in's editor in a host's window with its page up, and a display connection to look at
 // its windows with.
 struct ShownEditor
 {
-    bool open()
+    bool open() { return attach() && pageUp(); }
+
+    // The editor in the host's window, its page still to come.
+    bool attach()
     {
         plugin = loadBundle (manager);
         if (plugin == nullptr)
             return false;
         plugin->prepareToPlay (48000.0, 512);
-        const int before = pagesReady();
+        pagesBefore = pagesReady();
         editor.reset (plugin->createEditorAndMakeActive());
         if (editor == nullptr)
             return false;
         show (window, *editor);
         display = XOpenDisplay (nullptr);
-        return pumpUntil ([&] { return pagesReady() > before; }, 20000) && display != nullptr;
+        return display != nullptr;
     }
+
+    bool pageUp() const { return pumpUntil ([&] { return pagesReady() > pagesBefore; }, 20000); }
 
     Window hostWindow() const { return (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle(); }
 
@@ -174,6 +256,7 @@ struct ShownEditor
     juce::DocumentWindow window { "KELDRA editor host", juce::Colours::black, 0 };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     Display* display = nullptr;
+    int pagesBefore = 0;
 };
 } // namespace
 
@@ -205,7 +288,8 @@ TEST (EditorInHost, ViewResizedFreelyByTheHostKeepsTheRackInside)
 // A host not built on the framework hands the view each size its window takes with onSize, never
 // asking checkSizeConstraint: wider or taller than the law, and under the limits the view
 // reported before the page's own measures came. The plug-in's windows stay inside that size and
-// the view reports the size it keeps.
+// the view reports the size it keeps. Such a host also finds the limits the plug-in's window
+// declares equal to those the view applies, from the start.
 TEST (EditorInHost, ViewSizedWithoutAskingKeepsTheRackInside)
 {
     juce::AudioPluginFormatManager manager;
@@ -216,10 +300,12 @@ TEST (EditorInHost, ViewSizedWithoutAskingKeepsTheRackInside)
     {
         FreeSizingHost host (*plugin);
         ASSERT_TRUE (host.hasView());
-        ASSERT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000));
-
         auto* display = XOpenDisplay (nullptr);
         ASSERT_NE (display, nullptr);
+        expectLimitsAgreeFromTheStart (display, host.windowId(),
+                                       [&] { return appliedLimits ([&] (int extent) { return host.sizeTaken (extent, extent); }); },
+                                       [&] { return pumpUntil ([&] { return pagesReady() > before; }, 20000); });
+
         const auto outside = [&] { return windowsOutside (display, host.windowId(), host.screenArea()); };
         const juce::Point<int> sizes[] { { 1800, 766 }, { 1600, 966 }, { 1200, 500 }, { 900, 330 } };
         for (const auto& size : sizes)
@@ -235,55 +321,35 @@ TEST (EditorInHost, ViewSizedWithoutAskingKeepsTheRackInside)
     plugin->releaseResources();
 }
 
-// A host copies the size limits the plug-in's own window declares onto the window it puts it in.
-// They are the limits the view reports (or none), never the current size, so the user can make the
-// plug-in larger and smaller, also after the host has resized it.
+// In a host built on the framework too, the limits the plug-in's window declares are the ones its
+// view applies from the start; after the host resizes the view they are declared again: never
+// the current size alone, so the user can make the plug-in larger and smaller.
 TEST (EditorInHost, PluginWindowDeclaresTheLimitsItsViewReports)
 {
     ShownEditor shown;
-    ASSERT_TRUE (shown.open());
+    ASSERT_TRUE (shown.attach());
     auto& editor = shown.editor;
-    auto* display = shown.display;
-    const auto host = shown.hostWindow();
     // The host's editor asks the view (checkSizeConstraint) for the nearest size it takes.
-    const auto reported = [&] (int extent)
+    const auto taken = [&] (int extent)
     {
         juce::Rectangle<int> r (extent, extent);
         editor->getConstrainer()->checkBounds (r, editor->getBounds(), {}, false, false, false, false);
-        return r;
+        return juce::Point<int> (r.getWidth(), r.getHeight());
     };
-    const auto declared = [&]
-    {
-        XSizeHints hints {};
-        long supplied = 0;
-        const auto w = pluginWindow (display, host);
-        if (w == 0 || XGetWMNormalHints (display, w, &hints, &supplied) == 0)
-            return juce::String ("no plug-in window with size hints");
-        juce::String text;
-        if ((hints.flags & PMinSize) != 0)
-            text << "min " << hints.min_width << "x" << hints.min_height << " ";
-        if ((hints.flags & PMaxSize) != 0)
-            text << "max " << hints.max_width << "x" << hints.max_height;
-        return text.trim();
-    };
+    const auto declared = [&] { return declaredLimits (shown.display, shown.hostWindow()); };
+    const auto applied = [&] { return appliedLimits (taken); };
+    expectLimitsAgreeFromTheStart (shown.display, shown.hostWindow(), applied, [&] { return shown.pageUp(); });
 
-    const juce::Point<int> sizes[] { { 0, 0 }, { 1800, 766 }, { 1200, 500 } };
+    const juce::Point<int> sizes[] { { 1800, 766 }, { 1200, 500 } };
     for (const auto& size : sizes)
     {
-        if (size.x > 0)
-            editor->setSize (size.x, size.y);
-        const auto limits = [&]
-        {
-            const auto small = reported (1), large = reported (100000);
-            return "min " + juce::String (small.getWidth()) + "x" + juce::String (small.getHeight())
-                 + " max " + juce::String (large.getWidth()) + "x" + juce::String (large.getHeight());
-        };
-        const auto lawful = [&] { const auto d = declared(); return d.isEmpty() || d == limits(); };
+        SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
+        editor->setSize (size.x, size.y);
+        const auto lawful = [&] { return declared() == applied(); };
         pumpUntil (lawful, 8000);
         EXPECT_TRUE (lawful()) << editor->getBounds().toString() << ": the window declares " << declared()
-                               << ", the view reports " << limits();
+                               << ", the view reports " << applied();
     }
-
 }
 
 TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)

@@ -195,6 +195,13 @@ juce::Point<int> FreeSizingHost::reportedSize() const
     return { size.getWidth(), size.getHeight() };
 }
 
+juce::Point<int> FreeSizingHost::sizeTaken (int width, int height) const
+{
+    ViewRect size (0, 0, width, height);
+    impl->view->checkSizeConstraint (&size);
+    return { size.getWidth(), size.getHeight() };
+}
+
 unsigned long FreeSizingHost::windowId() const
 {
     return (unsigned long) (juce::pointer_sized_uint) impl->frame.window.getPeer()->getNativeHandle();

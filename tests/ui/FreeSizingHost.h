@@ -22,6 +22,9 @@ public:
     // What the view answers to getSize.
     juce::Point<int> reportedSize() const;
 
+    // What the view answers to checkSizeConstraint for a size.
+    juce::Point<int> sizeTaken (int width, int height) const;
+
     // The window the view is attached to: its X id and its area on the screen.
     unsigned long windowId() const;
     juce::Rectangle<int> screenArea() const;

@@ -4,7 +4,8 @@
 # - a menu of the bar closes on Escape, and on a press in the page, which then reaches no control
 #   (TAPE SPEED 30 leaves the session unchanged); the next click on a menu title opens it at once;
 # - Ctrl+Q runs the close guard from the page and from a text field being edited: with unsaved
-#   changes the prompt opens (and Cancel keeps the app), with none the app quits;
+#   changes the prompt opens (and Cancel keeps the app), with none the app quits; with a menu
+#   open the menu closes first;
 # - the window manager's close with a menu open closes the menu and runs the same guard.
 # The session's changed mark in the window's name tells whether a press reached the rack, and the
 # rig that COPY puts on the clipboard what the rack holds; an open menu or box is a window of its
@@ -166,6 +167,17 @@ xdotool key Escape
 until_true 50 none_other || fail "the prompt stayed open on Escape"
 kill -0 "$pid" || fail "the app quit on the prompt's Cancel"
 echo "Ctrl+Q with unsaved changes asked first, from the page and from a field"
+
+# Ctrl+Q with a menu open: the menu closes before the prompt opens, and stays closed after Cancel.
+menu_title
+until_true 50 menu_open || fail "a click on the KELDRA title opened no menu"
+xdotool key ctrl+q
+until_true 50 eval '! menu_open && some_other' || fail "Ctrl+Q with a menu open left the menu open beside the prompt"
+shot 5b-prompt-from-ctrl-q-over-menu
+xdotool key Escape
+until_true 50 none_other || fail "the prompt's Cancel after Ctrl+Q over a menu left a window open"
+kill -0 "$pid" || fail "the app quit on the prompt's Cancel"
+echo "Ctrl+Q with a menu open closed the menu and asked first"
 
 # The window manager's close while a menu is open, with unsaved changes: the menu closes and the
 # prompt opens; its Cancel keeps the app.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whatever size the window is, the whole rack fits inside it: the app's window on this screen
 # (with-display.sh's KELDRA_SCREEN), as it opens and maximised, keeps the web view inside the
-# window and the window on the screen; a restore brings back the stored size, which a maximise
-# never changes. Run it under with-display.sh. A second argument names a folder for screenshots.
+# window and the window on the screen; maximised, it fills the work area; a restore brings back
+# the stored size, which a maximise never changes. Run it under with-display.sh. A second argument
+# names a folder for screenshots.
 # Usage: app-window-fits.sh APP [SHOTS]
 set -uo pipefail
 app="$1" shots="${2:-}"
@@ -57,14 +58,16 @@ sizeIs() { # WIDTH HEIGHT: the window's inside
   [ "$w $h" = "$1 $2" ] || { echo "the window is ${w}x$h, not ${1}x$2"; return 1; }
 }
 
-# The window manager has maximised the window: as wide as the screen, as tall as the screen or
-# as the window's largest size allows.
+# The window manager has maximised the window: with its frame it fills the work area (the screen
+# less the desktop's panels), whatever the rack's proportions.
 maximised() {
-  local fl fr w
+  local fl fr ft fb x y w h work
   xprop -id "$framed" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ || { echo "the window is not maximised"; return 1; }
-  read -r fl fr _ <<<"$(xprop -id "$framed" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,//g')"
-  read -r _ _ w _ <<<"$(screenBox "$framed")"
-  [ "$w" = $((screenW - fl - fr)) ] || { echo "the maximised window is $w px wide"; return 1; }
+  read -r fl fr ft fb <<<"$(xprop -id "$framed" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,//g')"
+  read -r x y w h <<<"$(screenBox "$framed")"
+  work="$(xprop -root _NET_WORKAREA | sed 's/.*= *//; s/,//g' | awk '{ print $1, $2, $3, $4 }')"
+  [ "$((x - fl)) $((y - ft)) $((w + fl + fr)) $((h + ft + fb))" = "$work" ] ||
+    { echo "the maximised window is ${w}x$h at $x,$y in a frame of $fl $fr $ft $fb: it does not fill the work area $work"; return 1; }
 }
 
 shot() { [ -z "$shots" ] || { sleep 3; screenShot "$shots/app-$name-$1.png" || fail "no screenshot"; }; } # the page draws on its own clock
@@ -95,4 +98,4 @@ until_ok viewInside
 grep -q 'name="kdWindowPct"' "$editorSettings" && fail "the window percentage was stored: $(grep kdWindowPct "$editorSettings")"
 
 closeByWindowManager
-echo "PASS: on the $name screen the window opened at ${openW}x$openH on the screen, maximised and restored, with the web view inside it each time"
+echo "PASS: on the $name screen the window opened at ${openW}x$openH on the screen, maximised (filling the work area) and restored, with the web view inside it each time"
