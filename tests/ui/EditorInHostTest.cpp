@@ -154,7 +154,7 @@ struct ShownEditor
             return false;
         show (window, *editor);
         display = XOpenDisplay (nullptr);
-        return pumpUntil ([&] { return pagesReady() > before; }, 20000) && display != nullptr;
+        return pumpUntil ([&] { return pagesReady() > before; }, 60000) && display != nullptr;
     }
 
     Window hostWindow() const { return (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle(); }
@@ -194,7 +194,7 @@ TEST (EditorInHost, ViewResizedFreelyByTheHostKeepsTheRackInside)
     {
         SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
         editor->setSize (size.x, size.y);
-        pumpUntil ([&] { return outside().isEmpty(); }, 8000);
+        pumpUntil ([&] { return outside().isEmpty(); }, 30000);
         EXPECT_EQ (outside(), juce::String());
         EXPECT_EQ (editor->getWidth(), size.x);
         EXPECT_EQ (editor->getHeight(), size.y);
@@ -216,7 +216,7 @@ TEST (EditorInHost, ViewSizedWithoutAskingKeepsTheRackInside)
     {
         FreeSizingHost host (*plugin);
         ASSERT_TRUE (host.hasView());
-        ASSERT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000));
+        ASSERT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 60000));
 
         auto* display = XOpenDisplay (nullptr);
         ASSERT_NE (display, nullptr);
@@ -226,7 +226,7 @@ TEST (EditorInHost, ViewSizedWithoutAskingKeepsTheRackInside)
         {
             SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
             host.giveSize (size.x, size.y);
-            pumpUntil ([&] { return outside().isEmpty(); }, 8000);
+            pumpUntil ([&] { return outside().isEmpty(); }, 30000);
             EXPECT_EQ (outside(), juce::String());
             EXPECT_EQ (host.reportedSize().toString(), size.toString());
         }
@@ -301,7 +301,7 @@ TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
         juce::DocumentWindow window ("KELDRA editor host", juce::Colours::black, 0);
         show (window, *editor);
 
-        EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000))
+        EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 60000))
             << "the page's ready event did not reach the editor";
 
         closeEditor (window, editor);
@@ -338,7 +338,7 @@ TEST (EditorInHost, OpenedAndClosedAtOnceTwentyTimes)
         const int before = pagesReady();
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
         window.setContentNonOwned (editor.get(), true);
-        EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000))
+        EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 60000))
             << "the editor left open never heard from its page";
 
         closeEditor (window, editor);

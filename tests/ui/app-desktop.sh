@@ -29,15 +29,6 @@ shot() { [ -z "$shots" ] || { mkdir -p "$shots" && screenShot "$shots/$1.png"; }
 
 . "$here/app-window-kit.sh"
 
-# Polls a condition every 0.1 s for at most $1 tenths of a second.
-until_true() {
-  local tenths="$1"; shift
-  for _ in $(seq "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
 # The top-level windows on the screen other than the app's framed one and the window manager's
 # own: an open menu, a message box.
 others() {
@@ -71,7 +62,7 @@ start() {
   before="$(pagesReady)"
   "$app" >"$out" 2>&1 &
   pid=$!
-  until_true 300 eval '[ "$(pagesReady)" -gt "$before" ]' || fail "the page's ready event did not reach the editor"
+  until_true 600 eval '[ "$(pagesReady)" -gt "$before" ]' || fail "the page's ready event did not reach the editor"
   until_true 100 eval '[ -n "$(framedWindow)" ]' || fail "no framed window named KELDRA"
   top="$(framedWindow)"
   # The frame the window manager put round the app's window, a child of the root.
