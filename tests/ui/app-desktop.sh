@@ -30,13 +30,14 @@ shot() { [ -z "$shots" ] || { mkdir -p "$shots" && screenShot "$shots/$1.png"; }
 . "$here/app-window-kit.sh"
 
 # The top-level windows on the screen other than the app's framed one and the window manager's
-# own: an open menu, a message box.
+# own: an open menu, a message box. The list gives each window's size, so only the few large ones
+# are asked whether they are shown (each question is a process, slow on a busy machine).
 others() {
   local id
-  for id in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
-    xwininfo -id "$id" | grep -q 'Map State: IsViewable' || continue
-    xwininfo -id "$id" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { exit !(w > 40 && h > 40) }' || continue
+  for id in $(xwininfo -root -children | awk '/^ +0x/ && match($0, / [0-9]+x[0-9]+[-+]/) {
+    split(substr($0, RSTART + 1, RLENGTH - 2), wh, "x"); if (wh[1] > 40 && wh[2] > 40) print $1 }'); do
     [ "$(printf '%d' "$id")" = "$(printf '%d' "$frame")" ] && continue
+    xwininfo -id "$id" | grep -q 'Map State: IsViewable' || continue
     echo "$id"
   done
 }
