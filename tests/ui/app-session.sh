@@ -48,7 +48,7 @@ elapsed() { local ms=$((($(date +%s%N) - started) / 1000000)); echo "$((ms / 100
 step() { echo "$(elapsed) s  $1"; [ -z "${2:-}" ] || shot "$2"; }
 
 . "$here/app-window-kit.sh"
-# The kit's wait, which also stops as soon as the app has exited.
+# The kit's wait, failing at once here when the app has exited.
 until_true() {
   local tenths="$1"; shift
   for _ in $(seq "$tenths"); do
