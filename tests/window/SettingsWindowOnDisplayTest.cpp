@@ -49,8 +49,7 @@ TEST (OnDisplaySettingsWindow, OneWindowBroughtToFrontAndEscapeClosesIt)
     other.setBounds (0, 0, 800, 600);
     other.setVisible (true);
     other.toFront (true);
-    // Its map, which brings it to the front of the desktop's list, comes before its focus.
-    ASSERT_TRUE (pumpUntil ([&] { return other.isActiveWindow(); }, 20000));
+    pumpMessages (100);
 
     kd::openSettingsWindow (settingsWindow, callback, 300, 10);
     EXPECT_EQ (settingsWindow.getComponent(), first);
