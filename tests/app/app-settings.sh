@@ -33,15 +33,29 @@ XML
 . "$(dirname "$0")/app-steps.sh"
 value() { grep -o "<VALUE name=\"$1\" val=\"[^\"]*\"" "$settings" | sed 's/.*val="\([^"]*\)"/\1/'; }
 
+# The window exists once made, before it is shown.
+made() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
+
 openSettings() { # run
-  # The key it had by default no longer opens it.
-  xdotool key ctrl+comma
-  sleep 1
-  shown "KELDRA Settings" && fail "Ctrl+, still opens the settings window (run $1)"
+  # The key it had by default no longer opens it. The page passes its menu keys on in order, and
+  # Copy (Ctrl+C) puts the rig on the clipboard: once it is there, Ctrl+, has been handled.
+  markClipboard
+  xdotool key ctrl+comma ctrl+c
+  waitFor "Ctrl+C after Ctrl+, put no rig on the clipboard (run $1)" \
+    eval 'made "KELDRA Settings" || clipboard | grep -q KELDRA-RIG'
+  made "KELDRA Settings" && fail "Ctrl+, still opens the settings window (run $1)"
   xdotool key ctrl+F5
   waitFor "Ctrl+F5 did not open the settings window (run $1)" shown "KELDRA Settings"
-  sleep 0.5
-  [ -n "$shots" ] && screenShot "$shots/app-settings-run$1.png"
+  [ -z "$shots" ] || { sleep 0.5; screenShot "$shots/app-settings-run$1.png"; } # a first paint
+}
+
+# The app's threads. A device reopened has stopped its audio thread and started another, both
+# before the message thread handles anything more.
+threads() { ls /proc/"$pid"/task 2>/dev/null | sort; }
+replaced() { # BEFORE: one thread has gone and another has come
+  local now
+  now="$(threads)"
+  [ -n "$(comm -23 <(echo "$1") <(echo "$now"))" ] && [ -n "$(comm -13 <(echo "$1") <(echo "$now"))" ]
 }
 
 # Run one.
@@ -52,12 +66,12 @@ dialog="$(xdotool search --onlyvisible --name '^KELDRA Settings$' | head -n 1)"
 xdotool mousemove --window "$dialog" 200 228 click 1
 xdotool key ctrl+a
 xdotool type --delay 50 25
-for _ in $(seq 50); do [ "$(value kdBackupKeep)" = 25 ] && break; sleep 0.1; done
-[ "$(value kdBackupKeep)" = 25 ] || fail "the backups typed in the settings window were not saved at once"
+waitFor "the backups typed in the settings window were not saved at once" eval '[ "$(value kdBackupKeep)" = 25 ]'
 [ "$(value kdAutosaveSec)" = 60 ] || fail "the autosave interval was not saved with the backups"
 # Back past the autosave box to the buffer size, and one size up: the device reopens with it.
+before="$(threads)"
 xdotool key shift+Tab shift+Tab Down
-sleep 1
+waitFor "the device was not reopened for the buffer size chosen" replaced "$before"
 [ -n "$shots" ] && screenShot "$shots/app-settings-run1-buffer.png"
 quit
 
@@ -72,9 +86,10 @@ start
 openSettings 2
 dialog="$(xdotool search --onlyvisible --name '^KELDRA Settings$' | head -n 1)"
 xdotool mousemove --window "$dialog" 200 228 click 1
+markClipboard
 xdotool key ctrl+a ctrl+c
-sleep 0.5
-shownBackups="$(xclip -selection clipboard -o 2>/dev/null)"
+waitFor "Ctrl+C in the backups field copied nothing" eval '[ "$(clipboard)" != mark ]'
+shownBackups="$(clipboard)"
 [ "$shownBackups" = 25 ] || fail "the settings window shows \"$shownBackups\" backups kept, not the stored 25"
 quit
 [ "$(value kdBackupKeep)" = 25 ] || fail "the backups kept did not survive"
@@ -91,26 +106,22 @@ w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000)
 w.writeframes(b"".join(struct.pack("<hh", int(8000 * math.sin(i * 0.05)), 0) for i in range(4800)))
 w.close()
 PY
-session="$HOME/Music/KELDRA/Sessions/Take 1"
 start
-xdotool key ctrl+n
-sleep 1
-xdotool type --delay 30 "Take 1"
-xdotool key Return
-waitFor "no new session" test -f "$session/Take 1.kdsession"
+newSessionByKeys
+session="$folder"
 xdotool key ctrl+i
 waitFor "Ctrl+I did not open the import chooser" shown "Import audio"
 answerChooser '^Import audio$' "$HOME/tone-48k.wav"
 waitFor "the file was not imported" test -f "$session/Imports/tone-48k.wav"
+boxes="$(xdotool search --onlyvisible --name '^KELDRA$' | wc -l)"
 wmctrl -i -c "$(framedWindow)" || fail "wmctrl could not close the window"
-sleep 1.5
-kill -0 "$pid" 2>/dev/null || fail "the app quit without asking about the unsaved session"
+# The box is a window of its own, named as the app's.
+waitFor "the app asked nothing about the unsaved session" eval '[ "$(xdotool search --onlyvisible --name "^KELDRA\$" | wc -l)" -gt "$boxes" ]'
 xdotool key Return
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "Save in the unsaved-changes box did not quit"
+until_true 300 eval '! kill -0 "$pid" 2>/dev/null' || fail "Save in the unsaved-changes box did not quit"
 wait "$pid" || fail "the app ended with $?"
 pid=""
-grep -q 'tone-48k.wav' "$session/Take 1.kdsession" || fail "the session was not saved before the quit"
+grep -q 'tone-48k.wav' "$session_file" || fail "the session was not saved before the quit"
 grep -q 'name="filterState"' "$settings" || fail "no processor state after the quit"
 grep -q 'audioDeviceRate="48000' "$settings" || fail "the device did not move to the imported file's rate"
 echo "PASS: a stored menu key opens the settings window in both runs; the settings window's values, the state, the device setup and the input switch are kept; an import moves the device to the file's rate, kept after a quit through the unsaved-changes box"

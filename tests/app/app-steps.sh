@@ -3,9 +3,11 @@
 
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null' EXIT
 fail() { echo "FAIL: $*" >&2; echo "--- app log" >&2; cat "$log" >&2; echo "--- settings" >&2; cat "$settings" >&2; exit 1; }
+# Polls a check for up to three minutes: a start from crafted settings alone takes 20 s, and several
+# times that on a busy machine.
 waitFor() { # what, test...
   local what="$1"; shift
-  for _ in $(seq 300); do "$@" && return 0; kill -0 "$pid" 2>/dev/null || fail "the app exited early ($what)"; sleep 0.1; done
+  for _ in $(seq 1800); do "$@" && return 0; kill -0 "$pid" 2>/dev/null || fail "the app exited early ($what)"; sleep 0.1; done
   fail "$what"
 }
 

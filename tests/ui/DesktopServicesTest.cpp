@@ -26,7 +26,7 @@ juce::Component* shownBox()
     {
         box = juce::ModalComponentManager::getInstance()->getModalComponent (0);
         return box != nullptr && box->isShowing();
-    }, 5000);
+    }, 20000);
     return box != nullptr && box->isShowing() ? box : nullptr;
 }
 
@@ -77,7 +77,7 @@ TEST (DesktopServices, MessageBoxesAnswerThePositionOfTheButtonPressed)
                 ASSERT_NE (box->getPeer(), nullptr);
                 box->getPeer()->handleUserClosingWindow();
             }
-            ASSERT_TRUE (pumpUntil ([&answer] { return answer >= 0; }, 5000));
+            ASSERT_TRUE (pumpUntil ([&answer] { return answer >= 0; }, 20000));
             EXPECT_EQ (answer, std::min (press, buttons.size() - 1));
         }
     }
@@ -117,6 +117,6 @@ TEST (DesktopServices, MessageBoxesWearTheCardWithAWholeIconAndTheButtonsInOrder
     }
     // As in the stock box, a button's first letter presses it.
     EXPECT_TRUE (box->keyPressed (juce::KeyPress ('d', 0, 0)));
-    ASSERT_TRUE (pumpUntil ([&answer] { return answer >= 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&answer] { return answer >= 0; }, 20000));
     EXPECT_EQ (answer, 1);
 }

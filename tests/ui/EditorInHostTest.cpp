@@ -237,7 +237,7 @@ struct ShownEditor
         return display != nullptr;
     }
 
-    bool pageUp() const { return pumpUntil ([&] { return pagesReady() > pagesBefore; }, 20000); }
+    bool pageUp() const { return pumpUntil ([&] { return pagesReady() > pagesBefore; }, 60000); }
 
     Window hostWindow() const { return (Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle(); }
 
@@ -277,7 +277,7 @@ TEST (EditorInHost, ViewResizedFreelyByTheHostKeepsTheRackInside)
     {
         SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
         editor->setSize (size.x, size.y);
-        pumpUntil ([&] { return outside().isEmpty(); }, 8000);
+        pumpUntil ([&] { return outside().isEmpty(); }, 30000);
         EXPECT_EQ (outside(), juce::String());
         EXPECT_EQ (editor->getWidth(), size.x);
         EXPECT_EQ (editor->getHeight(), size.y);
@@ -312,7 +312,7 @@ TEST (EditorInHost, ViewSizedWithoutAskingKeepsTheRackInside)
         {
             SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
             host.giveSize (size.x, size.y);
-            pumpUntil ([&] { return outside().isEmpty(); }, 8000);
+            pumpUntil ([&] { return outside().isEmpty(); }, 30000);
             EXPECT_EQ (outside(), juce::String());
             EXPECT_EQ (host.reportedSize().toString(), size.toString());
         }
@@ -367,7 +367,7 @@ TEST (EditorInHost, PageEventsReachTheEditorWithoutXErrors)
         juce::DocumentWindow window ("KELDRA editor host", juce::Colours::black, 0);
         show (window, *editor);
 
-        EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000))
+        EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 60000))
             << "the page's ready event did not reach the editor";
 
         closeEditor (window, editor);
@@ -404,7 +404,7 @@ TEST (EditorInHost, OpenedAndClosedAtOnceTwentyTimes)
         const int before = pagesReady();
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorAndMakeActive());
         window.setContentNonOwned (editor.get(), true);
-        EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 20000))
+        EXPECT_TRUE (pumpUntil ([&] { return pagesReady() > before; }, 60000))
             << "the editor left open never heard from its page";
 
         closeEditor (window, editor);

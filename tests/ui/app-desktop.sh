@@ -30,23 +30,15 @@ shot() { [ -z "$shots" ] || { mkdir -p "$shots" && screenShot "$shots/$1.png"; }
 
 . "$here/app-window-kit.sh"
 
-# Polls a condition every 0.1 s for at most $1 tenths of a second.
-until_true() {
-  local tenths="$1"; shift
-  for _ in $(seq "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
 # The top-level windows on the screen other than the app's framed one and the window manager's
-# own: an open menu, a message box.
+# own: an open menu, a message box. The list gives each window's size, so only the few large ones
+# are asked whether they are shown (each question is a process, slow on a busy machine).
 others() {
   local id
-  for id in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
-    xwininfo -id "$id" | grep -q 'Map State: IsViewable' || continue
-    xwininfo -id "$id" | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { exit !(w > 40 && h > 40) }' || continue
+  for id in $(xwininfo -root -children | awk '/^ +0x/ && match($0, / [0-9]+x[0-9]+[-+]/) {
+    split(substr($0, RSTART + 1, RLENGTH - 2), wh, "x"); if (wh[1] > 40 && wh[2] > 40) print $1 }'); do
     [ "$(printf '%d' "$id")" = "$(printf '%d' "$frame")" ] && continue
+    xwininfo -id "$id" | grep -q 'Map State: IsViewable' || continue
     echo "$id"
   done
 }
@@ -72,7 +64,7 @@ start() {
   before="$(pagesReady)"
   "$app" >"$out" 2>&1 &
   pid=$!
-  until_true 300 eval '[ "$(pagesReady)" -gt "$before" ]' || fail "the page's ready event did not reach the editor"
+  until_true 600 eval '[ "$(pagesReady)" -gt "$before" ]' || fail "the page's ready event did not reach the editor"
   until_true 100 eval '[ -n "$(framedWindow)" ]' || fail "no framed window named KELDRA"
   top="$(framedWindow)"
   # The frame the window manager put round the app's window, a child of the root.

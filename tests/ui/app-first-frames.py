@@ -18,7 +18,7 @@ gi.require_version("GdkX11", "3.0")
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import Gdk, GdkPixbuf, GdkX11  # noqa: E402
 
-LIMIT_S = 30
+LIMIT_S = 60
 MENU_BAR_H = 30  # and a little more: what is below it is the page's
 LOG = os.path.join(os.environ["HOME"], ".local", "state", "Ostrel", "KELDRA.log")
 

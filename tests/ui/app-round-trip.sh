@@ -13,7 +13,7 @@ trap 'kill -KILL "$pid" 2>/dev/null' EXIT
 
 ready() { grep -qF "PAGE  ready" "$applog" 2>/dev/null; }
 ok=0
-for _ in $(seq 300); do
+for _ in $(seq 600); do
   kill -0 "$pid" 2>/dev/null || { echo "the app exited early" >&2; break; }
   if ready; then ok=1; break; fi
   sleep 0.1

@@ -47,7 +47,8 @@ shot() { [ -z "$shots" ] || { mkdir -p "$shots" && screenShot "$shots/$1.png"; }
 elapsed() { local ms=$((($(date +%s%N) - started) / 1000000)); echo "$((ms / 1000)).$(printf %03d $((ms % 1000)))"; }
 step() { echo "$(elapsed) s  $1"; [ -z "${2:-}" ] || shot "$2"; }
 
-# Polls a condition every 0.1 s for at most $1 tenths of a second.
+. "$here/app-window-kit.sh"
+# The kit's wait, failing at once here when the app has exited.
 until_true() {
   local tenths="$1"; shift
   for _ in $(seq "$tenths"); do
@@ -62,7 +63,7 @@ window() { xdotool search --name "$1" 2>/dev/null | head -n 1; }
 shown() { [ -n "$(window "$1")" ]; }
 gone() { [ -z "$(window "$1")" ]; }
 
-until_true 300 logged "PAGE  ready" || fail "the page's ready event did not reach the editor"
+until_true 600 logged "PAGE  ready" || fail "the page's ready event did not reach the editor"
 until_true 100 eval 'xwininfo -name KELDRA 2>/dev/null | grep -q "Map State: IsViewable"' || fail "no visible window named KELDRA"
 
 # The window manager's frame marks the app's own window.
@@ -71,7 +72,6 @@ for id in $(xdotool search --name '^KELDRA$' 2>/dev/null); do
   xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= ' && top="$id"
 done
 [ -n "$top" ] || fail "no framed window named KELDRA"
-. "$here/app-window-kit.sh"
 view="$(webView "$top")"
 [ -n "$view" ] || fail "the app's window holds no web view"
 read -r view_x view_y view_w view_h <<<"$(screenBox "$view")"

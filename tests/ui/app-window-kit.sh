@@ -1,6 +1,17 @@
 # Sourced by the scripts that drive the built app under with-display.sh. They set pid to the
 # app's process and define fail.
 
+# Polls a condition every 0.1 s for at most $1 tenths of a second (more on a busy machine, where
+# each check takes longer).
+until_true() {
+  local tenths="$1"; shift
+  for _ in $(seq "$tenths"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
 # The window that the window manager framed is the app's (the web view's carries the name too);
 # a dirty session adds a dot to its name.
 framedWindow() {
@@ -19,6 +30,12 @@ webView() {
     END { print id }'
 }
 
+noWindowNamed() { [ -z "$(xdotool search --name "$1" 2>/dev/null)" ]; }
+
+# The clipboard's text. A mark of ours put there first shows when a copy has landed.
+markClipboard() { printf mark | xclip -selection clipboard -i; }
+clipboard() { xclip -selection clipboard -o 2>/dev/null; }
+
 # A PNG of the screen, or of one box of it: screenShot OUT.png [X Y WIDTH HEIGHT].
 screenShot() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/screen-shot.py" "$@"; }
 
@@ -30,8 +47,7 @@ pagesReady() { cat "$HOME/.local/state/Ostrel/KELDRA.log" 2>/dev/null | grep -cF
 # window goes by its id.
 closeByWindowManager() {
   wmctrl -i -c "$(framedWindow)" || fail "wmctrl could not close the window"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the app is still running after the window manager's close"
+  until_true 300 eval '! kill -0 "$pid" 2>/dev/null' || fail "the app is still running after the window manager's close"
   wait "$pid"
   local code=$?
   pid=""
@@ -45,19 +61,22 @@ screenBox() {
     /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
 }
 
-# New Session (Ctrl+N) opens the naming dialog with a suggested name; Return creates it. A Return
-# that comes before the dialog is the transport's STOP, which does nothing without a file. Sets
-# folder to the new session's folder; needs the caller's until_true and fail.
+# New Session (Ctrl+N) opens the naming dialog with a suggested name; Return creates it. The
+# dialog is inside the page, where nothing outside sees it open, so Return is pressed again until
+# the session's file is there: a Return that comes before the dialog is the transport's STOP,
+# which does nothing without a file. Sets folder to the new session's folder and session_file to
+# its file; needs the caller's fail.
 newSessionByKeys() {
   local sessions="$HOME/Music/KELDRA/Sessions"
-  versionFile() { find "$sessions" -name '*.kdsession' -not -path '*Backups*' 2>/dev/null | grep -q .; }
+  versionFile() { find "$sessions" -name '*.kdsession' -not -path '*Backups*' 2>/dev/null | head -n 1; }
   xdotool key ctrl+n
-  for _ in 1 2 3; do
+  for _ in $(seq 20); do
     xdotool key Return
-    until_true 20 versionFile && break
+    until_true 20 eval '[ -n "$(versionFile)" ]' && break
   done
-  versionFile || fail "New Session wrote no session file"
-  folder="$(dirname "$(find "$sessions" -name '*.kdsession' -not -path '*Backups*' | head -n 1)")"
+  session_file="$(versionFile)"
+  [ -n "$session_file" ] || fail "New Session wrote no session file"
+  folder="$(dirname "$session_file")"
 }
 
 # Answers the open file chooser whose window is named $1, whichever it is: the desktop's (zenity)
@@ -71,12 +90,11 @@ answerChooser() {
   if command -v zenity >/dev/null; then
     xdotool windowactivate --sync "$dialog"
     [ -z "${2:-}" ] || { xdotool key ctrl+l; xdotool type --delay 5 "$2"; }
-    # A Return while the chooser still reads the folder or completes the path can go to those.
-    for _ in 1 2 3 4 5; do
-      sleep 0.5
+    # A Return while the chooser still reads the folder or completes the path can go to those:
+    # Return again until the chooser has gone.
+    for _ in $(seq 10); do
       xdotool key Return
-      sleep 0.5
-      [ -z "$(xdotool search --name "$1" 2>/dev/null)" ] && break
+      until_true 20 noWindowNamed "$1" && break
     done
     return
   fi

@@ -44,7 +44,7 @@ screen="${KELDRA_SCREEN:-1920x1080}"
 [[ "$screen" =~ ^[0-9]+x[0-9]+$ ]] || { echo "with-display: KELDRA_SCREEN is not WIDTHxHEIGHT: $screen" >&2; exit 1; }
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; alive -p "$xvfb_pid" || break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$work/display" ] && break; alive -p "$xvfb_pid" || break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
@@ -66,7 +66,7 @@ SETTINGS
 # JUCE looks up the window manager's atoms without creating them: wait until openbox has.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   xlsatoms -name _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE && break
   alive -p "$wm_pid" || break
   sleep 0.1

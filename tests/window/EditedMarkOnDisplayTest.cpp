@@ -22,7 +22,7 @@ juce::String xTitle (juce::DocumentWindow& window)
 // The framework hands the name to the X server on its own loop.
 bool xTitleBecomes (juce::DocumentWindow& window, const juce::String& expected)
 {
-    return pumpUntil ([&] { return xTitle (window) == expected; }, 5000);
+    return pumpUntil ([&] { return xTitle (window) == expected; }, 20000);
 }
 } // namespace
 

@@ -44,7 +44,7 @@ bool offer (const char* selection, const juce::String& text)
     const auto file = juce::File::createTempFile (".txt");
     file.replaceWithText (text, false, false, nullptr);
     xclip ({ "-loops", "2", "-selection", selection, "-i", file.getFullPathName() });
-    const bool there = pumpUntil ([&] { return xclip ({ "-selection", selection, "-o" }) == text; }, 5000);
+    const bool there = pumpUntil ([&] { return xclip ({ "-selection", selection, "-o" }) == text; }, 20000);
     file.deleteFile();
     return there;
 }

@@ -42,7 +42,7 @@ TEST (OnDisplaySettingsWindow, OneWindowBroughtToFrontAndEscapeClosesIt)
     EXPECT_FALSE (settingsWindow->isResizable());
     EXPECT_EQ (settingsWindow->getContentComponent()->getBounds().getWidth(), KDSettings::width);
     EXPECT_EQ (settingsWindow->getContentComponent()->getBounds().getHeight(), KDSettings::height);
-    ASSERT_TRUE (pumpUntil ([&] { return settingsWindow->isShowing(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return settingsWindow->isShowing(); }, 20000));
 
     // Another window over it, then a second open: still one window, now in front.
     juce::DocumentWindow other ("other", juce::Colours::black, 0);
@@ -62,9 +62,9 @@ TEST (OnDisplaySettingsWindow, OneWindowBroughtToFrontAndEscapeClosesIt)
     auto* content = dynamic_cast<KDSettings*> (settingsWindow->getContentComponent());
     ASSERT_NE (content, nullptr);
     content->backupsField.grabKeyboardFocus();
-    ASSERT_TRUE (pumpUntil ([&] { return content->backupsField.hasKeyboardFocus (false); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return content->backupsField.hasKeyboardFocus (false); }, 20000));
     ASSERT_TRUE (runX ({ "xdotool", "key", "Escape" }));
-    EXPECT_TRUE (pumpUntil ([&] { return settingsWindow == nullptr; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return settingsWindow == nullptr; }, 20000));
     EXPECT_EQ (settingsWindowsOnDesktop(), 0);
     EXPECT_TRUE (reports.empty());
 

@@ -28,7 +28,7 @@ framed=""
 start() {
   "$app" >"$log" 2>&1 &
   pid=$!
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || fail "the app exited early"
     if xwininfo -name KELDRA 2>/dev/null | grep -q "Map State: IsViewable"; then
       framed="$(framedWindow)"

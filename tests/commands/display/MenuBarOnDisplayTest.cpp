@@ -27,7 +27,7 @@ TEST (OnDisplayMenuBar, InstalledOnTheWindowItsTicksFollowAToggleAndItLeavesWith
     rig.open();
     window.setContentNonOwned (rig.editor.get(), true);
     window.setVisible (true);
-    ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }, 20000));
 
     auto* bar = rig.editor->menuBarIfAny();
     ASSERT_NE (bar, nullptr);
@@ -42,18 +42,17 @@ TEST (OnDisplayMenuBar, InstalledOnTheWindowItsTicksFollowAToggleAndItLeavesWith
 
     EXPECT_FALSE (tickedIn (*bar, 0, "Low Latency Mode (20 ms)"));
     EXPECT_TRUE (rig.editor->commandManagerIfAny()->invokeDirectly (kd::commands::lowLatency, false));
-    pumpMessages (50);
-    EXPECT_TRUE (tickedIn (*bar, 0, "Low Latency Mode (20 ms)"));
+    EXPECT_TRUE (pumpUntil ([&] { return tickedIn (*bar, 0, "Low Latency Mode (20 ms)"); }, 20000));
 
     // The page hears when a menu opens, and its kdMenuClose (a press or Escape in the page, which
     // holds X's focus) closes it.
     rig.sent.clear();
     shown->showMenu (3);
-    ASSERT_TRUE (pumpUntil ([&] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 20000));
     EXPECT_TRUE (static_cast<bool> (rig.last ("kdMenuOpen")["open"]));
     rig.page ("kdMenuClose");
-    EXPECT_TRUE (pumpUntil ([&] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 5000));
-    EXPECT_TRUE (pumpUntil ([&] { return ! static_cast<bool> (rig.last ("kdMenuOpen")["open"]); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 20000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! static_cast<bool> (rig.last ("kdMenuOpen")["open"]); }, 20000));
     EXPECT_EQ (rig.names(), juce::StringArray ({ "kdMenuOpen", "kdMenuOpen" }));
 
     window.clearContentComponent();
