@@ -23,6 +23,7 @@ ChainProcessor::ChainProcessor()
 
     kd::applyFactoryPreset (apvts, kd::kFactory[0]);
     capturePresetBase ("* Default", false);
+    paramTree = apvts.copyState();
 }
 
 // The framework's controller may drop the last reference to the processor off the message

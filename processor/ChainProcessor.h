@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // The audio processor: the host's and the app's view of the machine.
 //
@@ -70,9 +71,17 @@ public:
     // Fills the engine record from the cached parameter values (every field but audioHeadRepro).
     void fillParams (kd::ChainEngine::Params& params) const;
 
-    // The rig as text: the parameter tree with the preset base as its last child (empty text
-    // when the tree cannot be copied), and its inverse. Applying returns false and changes
-    // nothing unless the text is a "KELDRA" tree; parameters it does not name go to their defaults.
+    // The parameter tree as the rig is saved: the tree last put in place (a state, a rig text, a
+    // user preset; at first the layout's), each parameter's value from the newest rig, so that a
+    // rig being told reads whole.
+    juce::ValueTree copyParamTree() const;
+
+    // The normalised value of every parameter, in the host's order, of that same rig.
+    std::vector<float> heldValues() const { return rigPlans.heldValues(); }
+
+    // The rig as text: the parameter tree with the preset base as its last child, and its
+    // inverse. Applying returns false and changes nothing unless the text is a "KELDRA" tree;
+    // parameters it does not name go to their defaults.
     juce::String paramStateXml();
     bool applyParamStateXml (const juce::String& text);
 
@@ -172,8 +181,8 @@ private:
     void quarantine (juce::AudioBuffer<float>& buffer) KD_NONBLOCKING;
     void requestUpdate() KD_NONBLOCKING;
 
-    // Message side, under messageLock. What they tell the host goes into `calls`, told after the
-    // lock is released.
+    // Message side, under messageLock. What they tell the host goes into `calls`, opened as a rig
+    // plan under the lock and told after it is released.
     int activeEngines() const;
     int prepareLocked (double rate, int samplesPerBlock); // returns the latency to report
     void allocateReels (bool announce);
@@ -198,8 +207,12 @@ private:
     // its values.
     void planParamState (juce::ValueTree tree, kd::HostCalls& calls);
 
+    // The automatic fades end here, each inside its gesture.
+    void endFades (kd::HostCalls& calls);
+
     mutable std::recursive_mutex messageLock;
     kd::RigPlans rigPlans { *this };
+    juce::ValueTree paramTree; // what copyParamTree fills in; guarded by messageLock
 
     // An asynchronous update or a fade step counts itself at work until its host calls are made,
     // so that the destructor (which a host may run off the message thread) waits for one that is

@@ -85,6 +85,7 @@ void ChainProcessor::handleAsyncUpdate()
     const juce::ScopeGuard done { [this] { endCallback(); } };
 
     kd::HostCalls calls;
+    std::uint64_t plan = 0;
     {
         const std::scoped_lock lock (messageLock);
 
@@ -113,8 +114,9 @@ void ChainProcessor::handleAsyncUpdate()
             startFades (calls);
 
         logLiveChange();
+        plan = rigPlans.open (calls);
     }
-    calls.tell (*this);
+    rigPlans.tell (plan, calls);
 }
 
 void ChainProcessor::setReelAllocator (kd::ReelStore::Allocate allocate)
@@ -179,7 +181,7 @@ void ChainProcessor::moveByHand (kd::HostCalls& calls, const char* id, float nor
         calls.move (*parameter, normalised);
 }
 
-void ChainProcessor::startFades (kd::HostCalls& calls)
+void ChainProcessor::endFades (kd::HostCalls& calls)
 {
     for (auto* fade : { &depthFade, &mixFade })
     {
@@ -187,6 +189,11 @@ void ChainProcessor::startFades (kd::HostCalls& calls)
             calls.endGesture (*fade->parameter);
         *fade = {};
     }
+}
+
+void ChainProcessor::startFades (kd::HostCalls& calls)
+{
+    endFades (calls);
 
     const auto begin = [&calls] (AutoZeroFade& fade, juce::RangedAudioParameter* parameter, float to)
     {
@@ -216,11 +223,13 @@ void ChainProcessor::timerCallback()
     const juce::ScopeGuard done { [this] { endCallback(); } };
 
     kd::HostCalls calls;
+    std::uint64_t plan = 0;
     {
         const std::scoped_lock lock (messageLock);
         autoZeroStep (calls);
+        plan = rigPlans.open (calls);
     }
-    calls.tell (*this);
+    rigPlans.tell (plan, calls);
 }
 
 void ChainProcessor::autoZeroStep (kd::HostCalls& calls)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -31,6 +32,10 @@ public:
     }
 
     bool empty() const { return ! latency && calls.empty(); }
+    bool setsValues() const
+    {
+        return std::any_of (calls.begin(), calls.end(), [] (const Call& call) { return call.kind == Kind::set; });
+    }
 
     // The values set, in the order they are told.
     template <typename Visit>
@@ -41,15 +46,21 @@ public:
                 visit (*call.parameter, call.value);
     }
 
-    // Stops before the first call for which `wanted` no longer holds.
+    // Once `wanted` no longer holds, no further value is set and no request raised; gestures are
+    // still told, so that each one the host saw begin also ends.
     void tell (juce::AudioProcessor& processor, const std::function<bool()>& wanted = {}) const
     {
         if (latency)
             processor.setLatencySamples (*latency);
+        bool moving = true;
         for (const auto& call : calls)
         {
-            if (wanted && ! wanted())
-                return;
+            if (call.kind == Kind::set || call.kind == Kind::raise)
+            {
+                moving = moving && (! wanted || wanted());
+                if (! moving)
+                    continue;
+            }
             switch (call.kind)
             {
                 case Kind::begin: call.parameter->beginChangeGesture(); break;

@@ -10,11 +10,13 @@
 void ChainProcessor::nullpoint (bool jump)
 {
     kd::HostCalls calls;
+    std::uint64_t plan = 0;
     {
         const std::scoped_lock lock (messageLock);
         planNullpoint (jump, calls);
+        plan = rigPlans.open (calls);
     }
-    calls.tell (*this);
+    rigPlans.tell (plan, calls);
 }
 
 // The moves go to the host after the lock is released; the requests they need follow them.

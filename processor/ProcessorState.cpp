@@ -49,11 +49,16 @@ void ChainProcessor::changeRig (const std::function<void (kd::HostCalls&)>& plan
     std::uint64_t number = 0;
     {
         const std::scoped_lock lock (messageLock);
+        // What a hand set off before the change would go on moving the rig it puts in place.
+        endFades (calls);
+        autoChaseWanted = false;
+        autoChaseRequest = false;
+        autoZeroRequest = false;
         plan (calls);
         number = rigPlans.open (calls);
+        ++bulkApplies;
         withRig();
     }
-    ++bulkApplies;
     rigPlans.tell (number, calls);
     --bulkApplies;
     // A listener call on another thread may have slipped past the mark.
@@ -72,26 +77,34 @@ void ChainProcessor::applyRig (const std::function<void (kd::HostCalls&)>& plan,
     }, withRig);
 }
 
-// The tree goes in holding the values the parameters have now, so replacing it moves none of
-// them under the lock; they take the tree's values when the calls are told.
+// The tree's values are told after the lock; the tree itself becomes what the rig is saved in
+// (its properties, its children and their order). The framework's own tree is left as it is:
+// putting a tree in its place tells the host, from under the lock, every value that differs from
+// the parameter's at that moment, and another thread may be moving any of them.
 void ChainProcessor::planParamState (juce::ValueTree tree, kd::HostCalls& calls)
 {
     kd::rigtree::completeParams (tree, *this);
+    for (const auto& child : tree)
+        if (auto* p = child.hasType (kParam) ? apvts.getParameter (child.getProperty (kId).toString()) : nullptr)
+            calls.setValue (*p, p->convertTo0to1 ((float) child.getProperty (kValue)));
+    paramTree = tree;
+}
+
+juce::ValueTree ChainProcessor::copyParamTree() const
+{
+    const std::scoped_lock lock (messageLock);
+    auto tree = paramTree.createCopy();
+    const auto values = rigPlans.heldValues();
     for (auto child : tree)
         if (auto* p = child.hasType (kParam) ? apvts.getParameter (child.getProperty (kId).toString()) : nullptr)
-        {
-            calls.setValue (*p, p->convertTo0to1 ((float) child.getProperty (kValue)));
-            child.setProperty (kValue, apvts.getRawParameterValue (p->paramID)->load(), nullptr);
-        }
-    apvts.replaceState (tree);
+            child.setProperty (kValue, p->convertFrom0to1 (values[(size_t) p->getParameterIndex()]), nullptr);
+    return tree;
 }
 
 void ChainProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const std::scoped_lock lock (messageLock);
-    auto state = apvts.copyState();
-    if (! state.isValid())
-        return;
+    auto state = copyParamTree();
     state.setProperty (kLearnedCC, learnedCC.load(), nullptr);
     state.setProperty (kVersion, kd::kVersionText, nullptr);
     state.appendChild (presetBaseTree(), nullptr);
@@ -116,9 +129,7 @@ void ChainProcessor::setStateInformation (const void* data, int sizeInBytes)
 juce::String ChainProcessor::paramStateXml()
 {
     const std::scoped_lock lock (messageLock);
-    auto state = apvts.copyState();
-    if (! state.isValid())
-        return {};
+    auto state = copyParamTree();
     state.appendChild (presetBaseTree(), nullptr);
     const auto xml = state.createXml();
     return xml != nullptr ? xml->toString() : juce::String();

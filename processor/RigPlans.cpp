@@ -21,8 +21,21 @@ float RigPlans::held (const juce::AudioProcessorParameter& parameter) const
                                                                             : parameter.getValue();
 }
 
+std::vector<float> RigPlans::heldValues() const
+{
+    const std::scoped_lock guard (lock);
+    const auto& parameters = processor.getParameters();
+    std::vector<float> values;
+    values.reserve ((size_t) parameters.size());
+    for (int i = 0; i < parameters.size(); ++i)
+        values.push_back (tellers > 0 && i < (int) rig.size() ? asHeld (*parameters[i], rig[(size_t) i]) : parameters[i]->getValue());
+    return values;
+}
+
 std::uint64_t RigPlans::open (const HostCalls& calls)
 {
+    if (! calls.setsValues())
+        return 0;
     const std::scoped_lock guard (lock);
     const auto& parameters = processor.getParameters();
     if (tellers == 0)
@@ -46,6 +59,11 @@ std::uint64_t RigPlans::open (const HostCalls& calls)
 
 void RigPlans::tell (std::uint64_t plan, const HostCalls& calls)
 {
+    if (plan == 0)
+    {
+        calls.tell (processor);
+        return;
+    }
     const auto stillNewest = [this, &plan] { return newest.load() == plan; };
     calls.tell (processor, stillNewest);
     for (HostCalls missing; finishTelling (missing, plan); missing = {})

@@ -11,12 +11,13 @@
 
 namespace kd
 {
-// Rig changes (a state load, a rig text, a preset, a reset, an undo) are planned under the
-// processor's lock and told to the host after it, so a host's thread and the message thread may
-// tell theirs at once. Each plan is numbered as it is made: an older one stops telling once a
-// newer one exists, and when rigs were told at once, whoever finishes last tells what the newest
-// still lacks. So the parameters end as the newest rig, whole, and no lock is held while a value
-// is told.
+// Rig changes (a state load, a rig text, a preset, a reset, an undo) and the message side's own
+// moves (the fades, the null commands, MIDI) are planned under the processor's lock and told to
+// the host after it, so a host's thread and the message thread may tell theirs at once. Each plan
+// is numbered as it is made: an older one stops setting values once a newer one exists, and when
+// plans were told at once, whoever finishes last tells what the newest rig still lacks. So the
+// parameters end as the newest rig, whole; whatever reads the rig meanwhile reads that newest
+// rig; and no lock is held while a value is told.
 class RigPlans
 {
 public:
@@ -24,12 +25,15 @@ public:
 
     // The normalised value the parameter will hold once the rigs being told have landed.
     float held (const juce::AudioProcessorParameter& parameter) const;
+    // The same for every parameter at once, in the host's order: one rig, whole.
+    std::vector<float> heldValues() const;
 
     // Numbers a plan, whose values go over those of the rigs still being told. Called under the
-    // processor's lock, so that plans are numbered in the order they read the rig.
+    // processor's lock, so that plans are numbered in the order they read the rig. Calls that set
+    // no value make no plan: 0.
     std::uint64_t open (const HostCalls& calls);
 
-    // Tells an opened plan's calls, marked as a restore by the caller.
+    // Tells an opened plan's calls (or, for 0, just the calls).
     void tell (std::uint64_t plan, const HostCalls& calls);
 
 private:

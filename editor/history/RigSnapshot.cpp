@@ -1,5 +1,6 @@
 #include "RigSnapshot.h"
 
+#include "processor/ChainProcessor.h"
 #include "processor/ParameterTable.h"
 
 namespace kd
@@ -13,12 +14,14 @@ bool isSnapshotId (const juce::String& id)
     return true;
 }
 
-RigSnapshot rigSnapshotOf (const juce::AudioProcessor& processor)
+RigSnapshot rigSnapshotOf (const ChainProcessor& processor)
 {
+    const auto values = processor.heldValues();
+    const auto& parameters = processor.getParameters();
     RigSnapshot snapshot;
-    for (auto* p : processor.getParameters())
-        if (auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (p); withId != nullptr && isSnapshotId (withId->paramID))
-            snapshot[withId->paramID] = withId->getValue();
+    for (int i = 0; i < parameters.size() && i < (int) values.size(); ++i)
+        if (auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[i]); withId != nullptr && isSnapshotId (withId->paramID))
+            snapshot[withId->paramID] = values[(size_t) i];
     return snapshot;
 }
 } // namespace kd

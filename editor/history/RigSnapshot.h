@@ -4,6 +4,8 @@
 
 #include <map>
 
+class ChainProcessor;
+
 namespace kd
 {
 // The playable rig at one moment: parameter id to the host's normalised value (0..1), ordered
@@ -13,6 +15,7 @@ using RigSnapshot = std::map<juce::String, float>;
 // False for "power", "ready", "rpt", "thumb", "thumbhard", "tstop" and "chase".
 bool isSnapshotId (const juce::String& id);
 
-// The current values of every parameter of the processor that snapshots hold.
-RigSnapshot rigSnapshotOf (const juce::AudioProcessor& processor);
+// The values of every parameter that snapshots hold, of the rig as it stands or, while a rig
+// is being told to the host, of the newest such rig: one rig, whole.
+RigSnapshot rigSnapshotOf (const ChainProcessor& processor);
 } // namespace kd

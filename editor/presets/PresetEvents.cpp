@@ -47,7 +47,7 @@ bool PresetEvents::writePreset (const juce::String& stem) const
     const auto folder = ChainProcessor::presetDirRef();
     if (! folder.createDirectory())
         return false;
-    auto xml = processor.apvts.copyState().createXml();
+    auto xml = processor.copyParamTree().createXml();
     if (xml == nullptr)
         return false;
     // Beside the target, then moved into place: a failed write keeps the old preset.

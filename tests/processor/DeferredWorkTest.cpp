@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <vector>
+
 namespace
 {
 juce::StringArray logLines() { return juce::StringArray::fromLines (kd::Log::file().loadFileAsString()); }
@@ -232,4 +236,75 @@ TEST (DeferredWork, RestoringARigSetsOffNoAutomaticAction)
     runLive (rig, 4.0);
     EXPECT_EQ (rig.processor.readouts.autoChaseCount.load(), 0);
     EXPECT_NEAR (rig.value ("park"), 140.0f, 0.01f);
+}
+
+namespace
+{
+// A rig in the forms its changes take: a state chunk, a rig text, the values an undo sets.
+struct RigForms
+{
+    explicit RigForms (ChainProcessor& processor) : text (processor.paramStateXml()), baseName (processor.presetBaseCopy().name)
+    {
+        processor.getStateInformation (state);
+        for (auto* p : processor.getParameters())
+        {
+            values[dynamic_cast<juce::AudioProcessorParameterWithID*> (p)->paramID] = p->getValue();
+            normalised.push_back (p->getValue());
+        }
+    }
+
+    juce::MemoryBlock state;
+    juce::String text;
+    juce::String baseName;
+    std::map<juce::String, float> values;
+    std::vector<float> normalised; // in the host's order
+};
+} // namespace
+
+// A whole rig put in place while VARI-SPEED's fades run ends them there: the rig keeps the DEPTH
+// and MIX it brings, also when they are the values the fades started from (as an undo or a
+// reload of the rig just left gives), before the fades' first step could tell it was moved.
+TEST (DeferredWork, AWholeRigChangeEndsTheFades)
+{
+    using Change = std::function<void (ChainProcessor&, const RigForms&)>;
+    const struct
+    {
+        const char* what;
+        Change prepare; // the rig, at 100 % with AUTO ZERO on
+        Change change;  // the same rig again
+    } cases[] = {
+        { "a restore", {}, [] (ChainProcessor& p, const RigForms& r) { p.setStateInformation (r.state.getData(), (int) r.state.getSize()); } },
+        { "PASTE", {}, [] (ChainProcessor& p, const RigForms& r) { EXPECT_TRUE (p.applyParamStateXml (r.text)); } },
+        { "a preset", [] (ChainProcessor& p, const RigForms&) { EXPECT_TRUE (p.loadPreset ("* Classic - Slow")); },
+          [] (ChainProcessor& p, const RigForms&) { EXPECT_TRUE (p.loadPreset ("* Classic - Slow")); } },
+        { "CUT", [] (ChainProcessor& p, const RigForms&) { p.resetParamsToDefault(); },
+          [] (ChainProcessor& p, const RigForms&) { p.resetParamsToDefault(); } },
+        { "UNDO", {}, [] (ChainProcessor& p, const RigForms& r) { p.applyNormalisedValues (r.values, r.baseName); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempHome home;
+        ChainProcessor processor;
+        setReal (processor, "lfoDepth", 4.0f);
+        setReal (processor, "mix", 0.3f);
+        if (c.prepare)
+            c.prepare (processor, RigForms (processor));
+        const RigForms rig (processor);
+        auto& depth = *processor.apvts.getParameter ("lfoDepth");
+        auto& mix = *processor.apvts.getParameter ("mix");
+        ASSERT_GT (depth.getValue(), 0.0f);
+        ASSERT_LT (mix.getValue(), 1.0f);
+        Recorder depthHost (depth), mixHost (mix);
+
+        setReal (processor, "vspd", 85.0f); // by hand: the fades begin
+        ASSERT_TRUE (pumpUntil ([&] { return depthHost.begins == 1 && mixHost.begins == 1; }));
+        c.change (processor, rig);
+
+        EXPECT_TRUE (pumpUntil ([&] { return depthHost.ends == 1 && mixHost.ends == 1; }));
+        EXPECT_TRUE (depthHost.balanced && ! depthHost.open && mixHost.balanced && ! mixHost.open);
+        const auto& parameters = processor.getParameters();
+        for (int i = 0; i < parameters.size(); ++i)
+            EXPECT_NEAR (parameters[i]->getValue(), rig.normalised[(size_t) i], 1e-6f) << parameters[i]->getName (40);
+    }
 }

@@ -1,14 +1,18 @@
 #include "ProcessorRig.h"
+#include "SlowHost.h"
 #include "StateTestKit.h"
+#include "processor/StateChunk.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <latch>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -93,14 +97,15 @@ TEST (MessageThreads, PresetBaseCopyWhileStateLoads)
 namespace
 {
 // A host that hands each call it gets from the plug-in to a thread of its own, which asks for the
-// state, and waits for that thread: bounded, so that a deadlock shows as a stuck call.
+// state, and waits for that thread: bounded, so that a deadlock shows as a stuck call. The plug-in
+// may call it from two threads at once.
 struct WaitingHost final : juce::AudioProcessorListener
 {
     explicit WaitingHost (ChainProcessor& p) : processor (p) { processor.addListener (this); }
     ~WaitingHost() override
     {
         processor.removeListener (this);
-        for (auto& asker : askers)
+        for (auto& asker : stuckAskers)
             asker.join();
     }
 
@@ -113,26 +118,33 @@ struct WaitingHost final : juce::AudioProcessorListener
             askForState (latencies);
     }
 
-    void askForState (int& count)
+    void askForState (std::atomic<int>& count)
     {
         if (! armed || stuck > 0)
             return;
         ++count;
         auto answered = std::make_shared<juce::WaitableEvent>();
-        askers.emplace_back ([this, answered]
+        std::thread asker ([this, answered]
         {
             juce::MemoryBlock state;
             processor.getStateInformation (state);
             answered->signal();
         });
-        if (! answered->wait (2000))
-            ++stuck;
+        if (answered->wait (2000))
+        {
+            asker.join();
+            return;
+        }
+        ++stuck;
+        const std::scoped_lock lock (stuckLock);
+        stuckAskers.push_back (std::move (asker));
     }
 
     ChainProcessor& processor;
-    bool armed = false;
-    int moves = 0, gestures = 0, latencies = 0, stuck = 0;
-    std::vector<std::thread> askers;
+    std::atomic<bool> armed { false };
+    std::atomic<int> moves { 0 }, gestures { 0 }, latencies { 0 }, stuck { 0 };
+    std::mutex stuckLock;
+    std::vector<std::thread> stuckAskers; // joined once the lock they wait for is free
 };
 
 // Every parameter's normalised value, in the host's order, and the preset base's name.
@@ -177,7 +189,7 @@ TEST (MessageThreads, HostCallsAreMadeWithoutTheLock)
     host.armed = true;
 
     rig.processor.prepareToPlay (16000.0, 256); // prepared again: a new latency
-    EXPECT_EQ (host.stuck, 0);
+    EXPECT_EQ (host.stuck.load(), 0);
     host.stuck = 0;
     rig.processor.prepareToPlay (8000.0, 256);
 
@@ -202,10 +214,10 @@ TEST (MessageThreads, HostCallsAreMadeWithoutTheLock)
     rig.processor.readouts.nullParkMs = 80.0;
     rig.processor.nullpoint (true);
 
-    EXPECT_EQ (host.stuck, 0);
-    EXPECT_GE (host.latencies, 1);
-    EXPECT_GE (host.gestures, 10);
-    EXPECT_GE (host.moves, 10);
+    EXPECT_EQ (host.stuck.load(), 0);
+    EXPECT_GE (host.latencies.load(), 1);
+    EXPECT_GE (host.gestures.load(), 10);
+    EXPECT_GE (host.moves.load(), 10);
 
     rig.set (kd::paramid::drive, 0.3f);
     const auto pasted = rig.processor.paramStateXml();
@@ -234,34 +246,32 @@ TEST (MessageThreads, HostCallsAreMadeWithoutTheLock)
 
         host.moves = host.stuck = 0;
         c.change (rig.processor);
-        EXPECT_EQ (host.stuck, 0);
-        EXPECT_GE (host.moves, 2);
+        EXPECT_EQ (host.stuck.load(), 0);
+        EXPECT_GE (host.moves.load(), 2);
         EXPECT_TRUE (WholeRig (rig.processor) == WholeRig (quiet));
     }
+
+    // The same changes while the host restores its project on a thread of its own, so that the
+    // other thread moves parameters while one of them plans its rig.
+    ASSERT_TRUE (rig.processor.loadPreset ("* Classic - Slow"));
+    const auto restoredState = statekit::stateOf (rig.processor);
+    host.stuck = 0;
+    std::atomic<bool> changing { true };
+    std::thread restoring ([&]
+    {
+        while (changing)
+            statekit::load (rig.processor, restoredState);
+    });
+    for (int round = 0; round < 400 && host.stuck == 0; ++round)
+    {
+        SCOPED_TRACE (rigChanges[(size_t) round % std::size (rigChanges)].what);
+        rigChanges[(size_t) round % std::size (rigChanges)].change (rig.processor);
+    }
+    changing = false;
+    restoring.join();
+    EXPECT_EQ (host.stuck.load(), 0) << "a host call made under the lock while a rig from another thread was told";
     userPreset.deleteFile();
 }
-
-namespace
-{
-// A host whose every parameter call takes some microseconds (as one that records automation
-// may), so that two threads' rig changes interleave.
-struct SlowHost final : juce::AudioProcessorListener
-{
-    explicit SlowHost (ChainProcessor& p) : processor (p) { processor.addListener (this); }
-    ~SlowHost() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
-    {
-        const auto busy = std::chrono::microseconds ((calls++ * 13) % 41);
-        for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < busy;)
-            std::this_thread::yield();
-    }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    ChainProcessor& processor;
-    std::atomic<int> calls { 0 };
-};
-} // namespace
 
 // A host restores its project on its own thread while the message thread pastes a rig or loads a
 // preset: whichever way their values interleave, the parameters end as one of the two rigs,
@@ -317,6 +327,87 @@ TEST (MessageThreads, OverlappingRigChangesEndAsOneRig)
             break;
         }
     }
+}
+
+namespace
+{
+// A rig as it was saved: the real value of every "PARAM" child and the preset base's name.
+struct SavedRig
+{
+    std::map<juce::String, double> values;
+    juce::String baseName;
+
+    explicit SavedRig (const juce::XmlElement* rig)
+    {
+        if (rig == nullptr)
+            return;
+        for (const auto* child : rig->getChildIterator())
+            if (child->hasTagName ("PARAM"))
+                values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value");
+            else if (child->hasTagName ("KDPRESETBASE"))
+                baseName = child->getStringAttribute ("name");
+    }
+
+    static SavedRig ofChunk (const juce::MemoryBlock& chunk) { return SavedRig (kd::readStateChunk (chunk.getData(), (int) chunk.getSize()).get()); }
+    static SavedRig ofText (const juce::String& text) { return SavedRig (juce::parseXML (text).get()); }
+
+    bool operator== (const SavedRig& other) const
+    {
+        return baseName == other.baseName
+            && std::equal (values.begin(), values.end(), other.values.begin(), other.values.end(), [] (const auto& a, const auto& b)
+               { return a.first == b.first && std::abs (a.second - b.second) <= 1e-6 * std::max (1.0, std::abs (a.second)); });
+    }
+};
+} // namespace
+
+// A host saves its project on its own thread, now and then restoring it too, while the message
+// thread pastes rigs, loads presets and copies the rig: every chunk saved and every copy holds one
+// of the rigs, whole, with that rig's preset base, however the reads fall into their telling.
+TEST (MessageThreads, SavesAndCopiesDuringRigChangesAreWholeRigs)
+{
+    TempHome home;
+    ProcessorRig rig;
+    ASSERT_TRUE (rig.processor.loadPreset ("* Classic - Slow"));
+    rig.set (kd::paramid::sweep, 3.0f);
+    rig.processor.capturePresetBase ("Restored", false);
+    const auto restoredState = statekit::stateOf (rig.processor);
+    ASSERT_TRUE (rig.processor.loadPreset ("* ENV"));
+    const auto pasted = rig.processor.paramStateXml();
+    ASSERT_TRUE (rig.processor.loadPreset ("* Classic - Fast"));
+    const SavedRig rigs[] = { SavedRig::ofChunk (restoredState), SavedRig::ofText (pasted), SavedRig::ofChunk (statekit::stateOf (rig.processor)) };
+    ASSERT_EQ (rigs[0].values.size(), 50u);
+    const auto oneOfTheRigs = [&] (const SavedRig& saved) { return std::find (std::begin (rigs), std::end (rigs), saved) != std::end (rigs); };
+
+    SlowHost host (rig.processor);
+    std::atomic<bool> changing { true };
+    std::atomic<int> saves { 0 }, tornSaves { 0 };
+    std::thread saving ([&]
+    {
+        for (int k = 0; changing; ++k)
+        {
+            if (k % 8 == 7)
+                statekit::load (rig.processor, restoredState);
+            if (! oneOfTheRigs (SavedRig::ofChunk (statekit::stateOf (rig.processor))))
+                ++tornSaves;
+            ++saves;
+            std::this_thread::sleep_for (std::chrono::microseconds (300)); // a host's spacing, not a wait
+        }
+    });
+    int tornCopies = 0;
+    for (int round = 0; round < 120; ++round)
+    {
+        if (round % 2 == 0)
+            rig.processor.applyParamStateXml (pasted);
+        else
+            rig.processor.loadPreset ("* Classic - Fast");
+        if (! oneOfTheRigs (SavedRig::ofText (rig.processor.paramStateXml())))
+            ++tornCopies;
+    }
+    changing = false;
+    saving.join();
+    EXPECT_GT (saves.load(), 0);
+    EXPECT_EQ (tornSaves.load(), 0) << "of " << saves.load() << " chunks saved";
+    EXPECT_EQ (tornCopies, 0) << "of 120 copies";
 }
 
 namespace
