@@ -1,13 +1,18 @@
+#include <gtest/gtest.h>
+
+// Xlib's types come in through the framework's own header.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "editor/window/EditedMark.h"
 #include "MessagePump.h"
-
-#include <gtest/gtest.h>
 
 namespace
 {
 // The title the window manager reads from the window (xprop prints UTF-8 only in a UTF-8 locale).
 juce::String xTitle (juce::DocumentWindow& window)
 {
+    // The framework leaves the new name in Xlib's buffer; in the editor the timer's next round
+    // trip sends it. Sent here, so the server has it before xprop asks.
+    juce::X11Symbols::getInstance()->xFlush (juce::XWindowSystem::getInstance()->getDisplay());
     ::setenv ("LC_ALL", "C.UTF-8", 1);
     juce::ChildProcess p;
     const auto id = juce::String ((juce::int64) (juce::pointer_sized_int) window.getWindowHandle());

@@ -4,6 +4,7 @@
 
 #include "editor/window/EditedMark.h"
 #include "NoDisplay.h"
+#include "XErrorLog.h"
 
 #include <cstring>
 
@@ -16,8 +17,13 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[i], "--on-display") == 0)
             onDisplay = true;
 
+    // The window manager destroys its frames while the framework may still walk up through them:
+    // a host's X error handler, not Xlib's default one, which would end the run.
     if (onDisplay)
+    {
+        installXErrorLog();
         kd::useUtf8WindowTitles(); // as the app does
+    }
     else
         useNoDisplay();
     testing::GTEST_FLAG (filter) = onDisplay ? "OnDisplay*" : "-OnDisplay*";
