@@ -42,8 +42,8 @@ namespace
     }
 
     // Appends to the log file itself: never through a link planted in its place, symbolic or hard
-    // (it would name any file of the user's), never to a FIFO or device, which could block. A place that cannot
-    // take the line loses it quietly; the next write tries again.
+    // (it would name any file of the user's), never to a FIFO or device, which could block. A
+    // place that cannot take the line loses it quietly; the next write tries again.
     void append (const juce::File& f, const void* bytes, size_t size)
     {
         const int fd = ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
