@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,18 @@ namespace
         return true;
     }
 
+    bool sameFile (const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+    // The lock of a new temporary file, taken right after its creation. A sweep may have taken the
+    // name in between (and removed it): then the file is not ours to write. A file system without
+    // locks leaves the file unlocked, and then no sweep can lock it either.
+    bool lockNewFile (int fd, const juce::File& file)
+    {
+        if (::flock (fd, LOCK_EX | LOCK_NB) != 0)
+            return errno != EWOULDBLOCK;
+        struct stat opened{}, named{};
+        return ::fstat (fd, &opened) == 0 && ::lstat (file.getFullPathName().toRawUTF8(), &named) == 0 && sameFile (opened, named);
+    }
 } // namespace
 
 int createNewFile (const juce::File& file)
@@ -114,7 +127,14 @@ CheckedFile::CheckedFile (const juce::File& targetFile, Placement placementToUse
         error = fd < 0 ? errno : 0;
         if (fd < 0 && error != EEXIST)
             break;
+        if (fd >= 0 && ! lockNewFile (fd, temporary))
+        {
+            ::close (std::exchange (fd, -1));
+            error = EEXIST;
+        }
     }
+    if (fd >= 0)
+        lockFd = ::fcntl (fd, F_DUPFD_CLOEXEC, 0);
     // A replaced file keeps who may read it.
     if (fd >= 0 && replacing)
         ::fchmod (fd, old.st_mode & 07777);
@@ -130,6 +150,8 @@ void CheckedFile::discard()
         fd = -1;
         ::unlink (temporary.getFullPathName().toRawUTF8());
     }
+    if (lockFd >= 0)
+        ::close (std::exchange (lockFd, -1));
 }
 
 bool CheckedFile::write (const void* data, size_t bytes)
@@ -171,12 +193,16 @@ WriteOutcome CheckedFile::commit()
     if (written.st_size != end)
         return fail (ENOSPC);
     const int descriptor = std::exchange (fd, -1);
-    if (::close (descriptor) != 0 || ! place())
+    const bool placed = ::close (descriptor) == 0 && place();
+    if (! placed)
     {
         error = errno;
         ::unlink (temporary.getFullPathName().toRawUTF8());
-        return failure();
     }
+    if (lockFd >= 0)
+        ::close (std::exchange (lockFd, -1));
+    if (! placed)
+        return failure();
     // The new name itself reaches the disk with the folder.
     if (const int folder = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0)
     {
@@ -252,6 +278,27 @@ WriteOutcome copyFileChecked (const juce::File& source, const juce::File& target
 bool isTemporaryWriteName (const juce::String& fileName)
 {
     return fileName.startsWithChar ('.') && fileName.endsWith (temporarySuffix);
+}
+
+void removeAbandonedWrites (const juce::File& folder)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*" + temporarySuffix, juce::File::findFiles))
+    {
+        const auto name = entry.getFile();
+        if (! isTemporaryWriteName (name.getFileName()))
+            continue;
+        // Never through a link, never blocking on a FIFO; only a regular file whose lock is free,
+        // still under that name when the lock is held.
+        const auto* path = name.getFullPathName().toRawUTF8();
+        const int file = ::open (path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        struct stat opened{}, named{};
+        if (::fstat (file, &opened) == 0 && S_ISREG (opened.st_mode) && ::flock (file, LOCK_EX | LOCK_NB) == 0
+            && ::lstat (path, &named) == 0 && sameFile (opened, named))
+            ::unlink (path);
+        ::close (file);
+    }
 }
 
 void removeLeftoverWrites (const juce::File& folder)

@@ -21,7 +21,8 @@ struct WriteOutcome
 // A file written in full or not at all. The bytes go to a temporary file created new (never
 // through an existing name or a planted link) beside the target; commit() checks every write,
 // the size, the sync and the close, then moves it over the target. Until then, and after any
-// failure, the target is untouched, and the temporary file goes with this object.
+// failure, the target is untouched, and the temporary file goes with this object. The temporary
+// file is locked (flock) until it is moved, so a sweep in any process leaves it alone.
 // The framework's file streams miss a short write (a full disk) and drop the last flush's result,
 // so nothing the product keeps is written through them.
 class CheckedFile final : public juce::OutputStream
@@ -61,6 +62,7 @@ private:
     juce::File target, temporary;
     Placement placement;
     int fd = -1;
+    int lockFd = -1; // a second descriptor of the temporary file: its lock outlives the checked close
     int error = 0;
     juce::int64 position = 0, end = 0;
 };
@@ -88,4 +90,9 @@ bool isTemporaryWriteName (const juce::String& fileName);
 // Removes what a killed save left in the folder (its files only, not below): temporary files
 // that have not changed for a minute, so a save running in another process is left alone.
 void removeLeftoverWrites (const juce::File& folder);
+
+// Removes what a killed write left in the folder (its files only, not below): temporary files
+// whose writer is gone, however young, as their free lock shows. A write running in this or any
+// other process holds its lock and is left alone; nothing but our temporary files is touched.
+void removeAbandonedWrites (const juce::File& folder);
 } // namespace kd

@@ -1,11 +1,11 @@
 #include "Log.h"
 
 #include "FixedDecimals.h"
+#include "RegularFile.h"
 #include "UserFolders.h"
 
 #include <cmath>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <mutex>
 
@@ -41,16 +41,15 @@ namespace
         return out;
     }
 
-    // Appends to the log file itself: never through a link planted in its place (it would name
-    // any file of the user's), never to a FIFO or device, which could block. A place that cannot
-    // take the line loses it quietly; the next write tries again.
+    // Appends to the log file itself: never through a link planted in its place, symbolic or hard
+    // (it would name any file of the user's), never to a FIFO or device, which could block. A
+    // place that cannot take the line loses it quietly; the next write tries again.
     void append (const juce::File& f, const void* bytes, size_t size)
     {
         const int fd = ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (fd < 0)
             return;
-        struct stat info{};
-        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode))
+        if (isSoleRegularFile (fd))
         {
             const auto written = ::write (fd, bytes, size);
             juce::ignoreUnused (written);

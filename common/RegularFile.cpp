@@ -8,6 +8,12 @@ namespace kd
 {
 namespace
 {
+    // A file we only ever write under its own name has no second one.
+    bool isRefusedShape (const struct stat& info, FinalLink link)
+    {
+        return ! S_ISREG (info.st_mode) || (link == FinalLink::refuse && info.st_nlink > 1);
+    }
+
     FileRead::Status statusOf (int error) { return error == ENOENT || error == ENOTDIR ? FileRead::Status::missing : FileRead::Status::unreadable; }
 
     FileRead readFrom (const juce::File& file, juce::int64 maxBytes, bool tail, FinalLink link = FinalLink::follow)
@@ -21,7 +27,7 @@ namespace
             result.status = path.isEmpty() ? FileRead::Status::missing : statusOf (errno);
             return result;
         }
-        if (! S_ISREG (named.st_mode))
+        if (isRefusedShape (named, link))
         {
             result.status = FileRead::Status::notRegular;
             return result;
@@ -40,7 +46,7 @@ namespace
             return result;
         }
         struct stat opened{};
-        if (::fstat (fd, &opened) != 0 || ! S_ISREG (opened.st_mode))
+        if (::fstat (fd, &opened) != 0 || isRefusedShape (opened, link))
             result.status = FileRead::Status::notRegular;
         else if (! tail && opened.st_size > maxBytes)
             result.status = FileRead::Status::tooLarge;
@@ -75,6 +81,12 @@ bool isRegularFile (const juce::File& file)
     struct stat named{};
     const auto path = file.getFullPathName();
     return path.isNotEmpty() && ::stat (path.toRawUTF8(), &named) == 0 && S_ISREG (named.st_mode);
+}
+
+bool isSoleRegularFile (int fd)
+{
+    struct stat info{};
+    return ::fstat (fd, &info) == 0 && ! isRefusedShape (info, FinalLink::refuse);
 }
 
 juce::String FileRead::text() const

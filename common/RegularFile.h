@@ -35,12 +35,17 @@ struct FileRead
 FileRead readRegularFile (const juce::File& file, juce::int64 maxBytes);
 
 // Whether a link at the file's own name is followed. A file that is never written through a link
-// (the log) is not read through one either: one planted there reads as no regular file.
+// (the log) is not read through one either: one planted there, or a hard link that gives one of
+// the user's files a second name there, reads as no regular file.
 enum class FinalLink
 {
     follow,
     refuse
 };
+
+// The open descriptor is a regular file that no other name shares: no hard link made it a second
+// name of another file, so what goes into it lands in our file only.
+bool isSoleRegularFile (int fd);
 
 // At most the last maxBytes of the file, whatever its size.
 FileRead readRegularFileTail (const juce::File& file, juce::int64 maxBytes, FinalLink link = FinalLink::follow);

@@ -4,6 +4,7 @@
 #include "RegularFile.h"
 #include "UntrustedXml.h"
 
+#include <cstdio>
 #include <mutex>
 #include <set>
 
@@ -38,11 +39,13 @@ namespace
         Log::get().write (line);
     }
 
+    // A rename and nothing else: the framework's move falls back to copying, which opens the file,
+    // and the open of a FIFO waits for a writer that never comes.
     bool setAside (const juce::File& file, const juce::String& what)
     {
         const auto aside = file.getSiblingFile (file.getFileName() + ".refused");
         aside.deleteFile();
-        const bool moved = file.moveFileTo (aside);
+        const bool moved = ::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
         Log::get().write ("EVENT  " + what + " refused - "
                           + (moved ? "set aside as \"" + aside.getFileName() + "\""
                                    : juce::String ("could not set it aside, defaults in use")));

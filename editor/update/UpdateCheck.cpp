@@ -70,6 +70,9 @@ UpdateCheck::UpdateCheck (juce::String baseAddress, juce::File downloadsFolder, 
       downloads (std::move (downloadsFolder)),
       reveal (std::move (revealFolder))
 {
+    // A download killed midway (the app or a host quit, crashed) leaves its temporary file; every
+    // editor's start clears those, in the app and the plug-in alike, but not one still written.
+    removeAbandonedWrites (downloads);
 }
 
 UpdateCheck::~UpdateCheck()

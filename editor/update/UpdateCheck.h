@@ -48,7 +48,7 @@ public:
     using RevealFolder = std::function<void (const juce::File& folder)>;
 
     // The base address is the server's root ("https://host"); empty means this build has no update
-    // server. The installer goes into downloadsFolder.
+    // server. The installer goes into downloadsFolder, where what killed downloads left is removed.
     UpdateCheck (juce::String baseAddress, juce::File downloadsFolder, RevealFolder revealFolder);
 
     // Cancels an open request and waits for the run to end by itself.

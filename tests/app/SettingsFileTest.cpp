@@ -1,4 +1,5 @@
 #include "AppRig.h"
+#include "SetAsideFailure.h"
 
 #include "common/Log.h"
 #include "common/RegularFile.h"
@@ -161,6 +162,41 @@ TEST_F (AppRig, ARefusedFileThatCannotBeSetAsideIsNotRead)
         EXPECT_TRUE (log.contains ("EVENT  app settings kdAutosaveSec, kdBackupKeep not saved - write failed"));
     }
     aside.deleteRecursively();
+}
+
+// The set-aside is a rename and nothing else: when the rename itself fails (here the set-aside
+// name is too long for the system, which stops root too), the refused file is never opened, so a
+// FIFO there does not hold the start. The app starts from its defaults and one line says so.
+TEST_F (AppRig, AFileThatCannotBeRenamedAsideIsNeverOpened)
+{
+    const auto deep = approg::home().dir().getChildFile ("deep");
+    const juce::ScopeGuard back { [deep]
+    {
+        ::unsetenv ("XDG_CONFIG_HOME");
+        deep.deleteRecursively();
+    } };
+    const auto config = folderWithNoRoomBeside (deep, settingsFile().getFileName());
+    approg::home().setVariable ("XDG_CONFIG_HOME", config.getFullPathName());
+    ASSERT_TRUE (config.createDirectory());
+    ASSERT_EQ (::mkfifo (settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
+    const auto logBefore = kd::Log::file().getSize();
+
+    ASSERT_TRUE (returnsWithoutWaitingOn (settingsFile(), [this]
+                                          { appSettings = kd::app::openSettingsFile (kd::app::settingsOptions()); }));
+    holder = std::make_unique<juce::StandalonePluginHolder> (appSettings.get(), false);
+    EXPECT_EQ (kd::app::readSessionKeeping().autosaveSec, 60);
+    EXPECT_NE (devices().getCurrentAudioDevice(), nullptr);
+    kd::app::storeSessionKeeping ({ 600, 20 });
+    stopHolder();
+
+    EXPECT_TRUE (settingsFile().exists());
+    EXPECT_FALSE (kd::isRegularFile (settingsFile())); // the FIFO, as it was
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (kd::Log::file().loadFileAsData (bytes));
+    const auto log = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + logBefore, (int) (bytes.getSize() - (size_t) logBefore));
+    const juce::String line = "EVENT  app settings refused - could not set it aside, defaults in use";
+    EXPECT_TRUE (log.contains (line)) << log;
+    EXPECT_EQ (log.indexOf (line), log.lastIndexOf (line)) << log;
 }
 
 // One depth rule at saving and reading: a value within it is saved as an element and read back; a

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -385,19 +386,32 @@ TEST (LogDrain, TurnsSlotsIntoLinesAndDrainsOnceMoreWhenDestroyed)
 } // namespace
 
 // A link planted where the log file goes is never written through, whether it names a file of
-// the user's or nothing yet.
+// the user's or nothing yet, nor a hard link that makes a file of the user's the log.
 TEST_P (LogFile, NeverWritesThroughALinkInItsPlace)
 {
     const auto folder = expectedFile().getParentDirectory();
     const auto victim = home.dir().getChildFile ("victim.txt");
     const auto planted = home.dir().getChildFile ("planted.txt");
-    for (const auto& target : { victim, planted })
+    const auto hardLink = [&] (const juce::File& target)
+    { return ::link (target.getFullPathName().toRawUTF8(), expectedFile().getFullPathName().toRawUTF8()) == 0; };
+    const auto symbolicLink = [&] (const juce::File& target) { return target.createSymbolicLink (expectedFile(), true); };
+    const struct
     {
-        SCOPED_TRACE (target.getFileName());
+        const char* what;
+        juce::File target;
+        std::function<bool (const juce::File&)> plant;
+    } cases[] = {
+        { "a link to a file", victim, symbolicLink },
+        { "a link to nothing", planted, symbolicLink },
+        { "a hard link to a file", victim, hardLink },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
         folder.createDirectory();
         ASSERT_TRUE (victim.replaceWithText ("mine"));
         planted.deleteFile();
-        ASSERT_TRUE (target.createSymbolicLink (expectedFile(), true));
+        ASSERT_TRUE (c.plant (c.target));
         log.write ("lost");
         EXPECT_EQ (victim.loadFileAsString(), "mine");
         EXPECT_FALSE (planted.exists());

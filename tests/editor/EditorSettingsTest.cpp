@@ -1,6 +1,8 @@
 #include "editor/window/EditorSettings.h"
+#include "SetAsideFailure.h"
 #include "TempHome.h"
 #include "common/Log.h"
+#include "common/RegularFile.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,49 @@ TEST (EditorSettings, AFileThatIsNoSettingsFileIsSetAsideByTheFirstWrite)
         {
             EXPECT_EQ (aside.loadFileAsString(), c.kept);
         }
+    }
+}
+
+// A refused file that cannot be set aside (the rename fails, for root too) is never opened: a
+// write neither waits on a FIFO nor goes over the file, the value is lost and one line says why.
+TEST (EditorSettings, ARefusedFileThatCannotBeSetAsideIsNeverOpened)
+{
+    const juce::String otherRoot = "<OTHER><VALUE name=\"kdHelpOn\" val=\"0\"/></OTHER>";
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+        juce::String kept; // what the file holds after, for a regular one
+    };
+    const Case cases[] = {
+        { "a FIFO", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; }, {} },
+        { "another root", [&] (const juce::File& f) { return f.appendText (otherRoot); }, otherRoot }, // in place: no room for a temporary file
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempHome home;
+        home.setVariable ("XDG_CONFIG_HOME", folderWithNoRoomBeside (home.dir(), "Ostrel/KELDRA.settings").getFullPathName());
+        const auto f = kd::EditorSettings::file();
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (f));
+
+        bool written[2] = { true, true };
+        ASSERT_TRUE (returnsWithoutWaitingOn (f, [&]
+        {
+            written[0] = kd::EditorSettings::write ("kdHelpOn", false);
+            written[1] = kd::EditorSettings::write ("kdWindowPct", 150);
+        }));
+        EXPECT_FALSE (written[0]);
+        EXPECT_FALSE (written[1]);
+        EXPECT_TRUE (kd::EditorSettings::readBool ("kdHelpOn", true));
+        EXPECT_FALSE (f.getSiblingFile ("KELDRA.settings.refused").exists());
+        EXPECT_TRUE (f.exists());
+        EXPECT_EQ (kd::readRegularFile (f, 1 << 20).text(), c.kept);
+        const auto log = kd::Log::file().loadFileAsString();
+        const auto line = juce::String ("EVENT  editor settings refused - could not set it aside, defaults in use");
+        EXPECT_TRUE (log.contains (line)) << log;
+        EXPECT_TRUE (log.contains ("EVENT  editor settings kdHelpOn not saved")) << log;
     }
 }
 

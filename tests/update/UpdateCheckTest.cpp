@@ -1,5 +1,6 @@
 #include "editor/update/UpdateCheck.h"
 
+#include "DownloadProcess.h"
 #include "LoopbackServer.h"
 #include "MessagePump.h"
 #include "TempHome.h"
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <future>
+#include <sys/stat.h>
 
 namespace
 {
@@ -543,4 +545,73 @@ TEST_F (UpdateCheckTest, TheInstallerIsHeldToTheManifestsLength)
         EXPECT_EQ (runDownload(), c.progress);
         EXPECT_EQ (downloaded().size(), c.progress > 0.0f ? 1 : 0);
     }
+}
+
+// A download killed midway leaves its temporary file; the next start clears it, but never the
+// one a download in another process is still writing, which ends whole. Nothing else in Downloads
+// is touched.
+TEST_F (UpdateCheckTest, AStartClearsWhatKilledDownloadsLeftButNoRunningOne)
+{
+    Server::Gate gates[2];
+    const juce::ScopeGuard letAnswersEnd { [&] { gates[0].open(); gates[1].open(); } }; // before the gates go
+    std::atomic<int> arrived { 0 };
+    server.on ("/dl/KELDRA-9.0.0.pkg", [&] (Server::Connection& c)
+               { heldInstaller (gates[std::min (arrived++, 1)], 40000, 20000, true) (c); });
+    serveManifest (manifest ("9.0.0", url ("/dl/KELDRA-9.0.0.pkg")));
+    downloads.createDirectory();
+    const juce::StringArray others { ".keldra-update.part", "KELDRA-8.0.0.pkg", "notes.kdwrite" };
+    for (const auto& name : others)
+        ASSERT_TRUE (downloads.getChildFile (name).replaceWithText ("someone else's"));
+    const auto victim = home.dir().getChildFile ("victim.txt");
+    ASSERT_TRUE (victim.replaceWithText ("mine"));
+    ASSERT_TRUE (victim.createSymbolicLink (downloads.getChildFile (".link.pkg.0123.kdwrite"), true));
+    ASSERT_EQ (::mkfifo (downloads.getChildFile (".fifo.pkg.0123.kdwrite").getFullPathName().toRawUTF8(), 0600), 0);
+
+    // The temporary files of running downloads, once each holds the first part of the installer.
+    const auto partials = [&]
+    {
+        juce::StringArray names;
+        for (const auto& name : downloaded())
+            if (name.startsWith (".KELDRA-9.0.0.pkg.") && downloads.getChildFile (name).getSize() > 0)
+                names.add (name);
+        return names;
+    };
+    const auto waitFor = [&] (int count)
+    {
+        for (int i = 0; i < 3000 && partials().size() < count; ++i)
+            juce::Thread::sleep (10);
+        return partials().size() == count;
+    };
+
+    juce::ChildProcess killed, running;
+    ASSERT_TRUE (startDownloadProcess (killed, server.base(), downloads));
+    ASSERT_TRUE (waitFor (1));
+    const auto leftover = partials()[0];
+    ASSERT_TRUE (startDownloadProcess (running, server.base(), downloads)); // its own start sweeps
+    ASSERT_TRUE (waitFor (2));
+    ASSERT_TRUE (killed.kill());
+    killed.waitForProcessToFinish (10000);
+    ASSERT_FALSE (killed.isRunning());
+    auto live = partials();
+    live.removeString (leftover);
+    ASSERT_EQ (live.size(), 1);
+
+    check = makeCheck (server.base()); // a later start
+    EXPECT_FALSE (downloads.getChildFile (leftover).exists());
+    EXPECT_TRUE (downloads.getChildFile (live[0]).existsAsFile());
+    for (const auto& name : others)
+    {
+        EXPECT_EQ (downloads.getChildFile (name).loadFileAsString(), "someone else's") << name;
+    }
+    EXPECT_TRUE (downloads.getChildFile (".link.pkg.0123.kdwrite").isSymbolicLink());
+    EXPECT_TRUE (downloads.getChildFile (".fifo.pkg.0123.kdwrite").exists());
+    EXPECT_EQ (victim.loadFileAsString(), "mine");
+
+    gates[1].open();
+    ASSERT_TRUE (running.waitForProcessToFinish (30000));
+    EXPECT_EQ (running.getExitCode(), 0u);
+    const auto placed = juce::File (running.readAllProcessOutput());
+    EXPECT_EQ (placed, downloads.getChildFile ("KELDRA-9.0.0.pkg"));
+    EXPECT_EQ (placed.loadFileAsString().toStdString(), payload (40000));
+    EXPECT_FALSE (downloads.getChildFile (live[0]).exists());
 }

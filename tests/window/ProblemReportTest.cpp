@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -111,6 +112,11 @@ TEST_F (ReportFixture, OnlyTheEndOfARegularLogIsRead)
     const auto secret = home.dir().getChildFile ("secret.txt");
     ASSERT_TRUE (secret.replaceWithText ("not for the report"));
     ASSERT_TRUE (secret.createSymbolicLink (facts.logFile, true));
+    EXPECT_EQ (kd::report::body (facts), head ("KELDRA"));
+
+    // Nor a hard link, which gives that file the log's name as well.
+    facts.logFile.deleteFile();
+    ASSERT_EQ (::link (secret.getFullPathName().toRawUTF8(), facts.logFile.getFullPathName().toRawUTF8()), 0);
     EXPECT_EQ (kd::report::body (facts), head ("KELDRA"));
 
     facts.logFile.deleteFile();
