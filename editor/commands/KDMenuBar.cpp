@@ -52,9 +52,17 @@ juce::PopupMenu KDMenuBar::getMenuForIndex (int topLevelMenuIndex, const juce::S
 
 void KDMenuBar::quit()
 {
-    // Its key comes through the page, also while a menu is open: closed first, as the window's
-    // close does, so that it stands neither beside the question nor after it.
-    juce::PopupMenu::dismissAllActiveMenus();
-    if (auto* app = juce::JUCEApplication::getInstance())
-        app->systemRequestedQuit();
+    const auto ask = []
+    {
+        if (auto* app = juce::JUCEApplication::getInstance())
+            app->systemRequestedQuit();
+    };
+    // Its key comes through the page, also while a menu is open: the menu is closed first, as the
+    // window's close does, so that it stands neither beside the question nor after it. The
+    // question waits for the menu's own closing to be handled: opened before that, it was at times
+    // left without the keyboard, and Escape went elsewhere.
+    if (juce::PopupMenu::dismissAllActiveMenus())
+        juce::MessageManager::callAsync (ask);
+    else
+        ask();
 }
