@@ -44,6 +44,17 @@ others() {
 }
 none_other() { [ -z "$(others)" ]; }
 some_other() { [ -n "$(others)" ]; }
+# A prompt is up and has the keyboard, so that an Escape reaches it: the focus is in one of the
+# other windows.
+prompt_focused() {
+  local focus id
+  focus="$(printf '0x%x' "$(xdotool getwindowfocus 2>/dev/null)")" || return 1
+  for id in $(others); do
+    [ "$id" = "$focus" ] && return 0
+    xwininfo -children -id "$id" | grep -q "^ *$focus " && return 0
+  done
+  return 1
+}
 # The framework names a menu's window "menu".
 menu_open() { xdotool search --onlyvisible --name '^menu$' 2>/dev/null | grep -q .; }
 named() { xdotool search --name "$1" 2>/dev/null | grep -q .; }
@@ -145,7 +156,7 @@ until_true 50 dirty || fail "TAPE SPEED 30 did not change the session"
 # Ctrl+Q with unsaved changes: the prompt, from the page and from a field being edited; Escape
 # in the prompt is its Cancel, and the app stays.
 xdotool key ctrl+q
-until_true 50 some_other || fail "Ctrl+Q with unsaved changes opened no prompt"
+until_true 50 prompt_focused || fail "Ctrl+Q with unsaved changes opened no prompt with the keyboard"
 shot 4-prompt-from-page
 kill -0 "$pid" || fail "the app quit with unsaved changes"
 xdotool key Escape
@@ -153,7 +164,7 @@ until_true 50 none_other || fail "the prompt stayed open on Escape"
 click_view "$field_x" "$field_y"
 xdotool type --delay 20 "ab"
 xdotool key ctrl+q
-until_true 50 some_other || fail "Ctrl+Q from a field being edited opened no prompt"
+until_true 50 prompt_focused || fail "Ctrl+Q from a field being edited opened no prompt with the keyboard"
 shot 5-prompt-from-field
 xdotool key Escape
 until_true 50 none_other || fail "the prompt stayed open on Escape"
@@ -164,7 +175,7 @@ echo "Ctrl+Q with unsaved changes asked first, from the page and from a field"
 menu_title
 until_true 50 menu_open || fail "a click on the KELDRA title opened no menu"
 xdotool key ctrl+q
-until_true 50 eval '! menu_open && some_other' || fail "Ctrl+Q with a menu open left the menu open beside the prompt"
+until_true 50 eval '! menu_open && prompt_focused' || fail "Ctrl+Q with a menu open left the menu open beside the prompt, or the prompt without the keyboard"
 shot 5b-prompt-from-ctrl-q-over-menu
 xdotool key Escape
 until_true 50 none_other || fail "the prompt's Cancel after Ctrl+Q over a menu left a window open"
@@ -176,7 +187,7 @@ echo "Ctrl+Q with a menu open closed the menu and asked first"
 menu_title
 until_true 50 menu_open || fail "a click on the KELDRA title opened no menu"
 wmctrl -i -c "$top" || fail "wmctrl could not close the window"
-until_true 50 eval '! menu_open && some_other' || fail "the window manager's close with a menu open opened no prompt"
+until_true 50 eval '! menu_open && prompt_focused' || fail "the window manager's close with a menu open opened no prompt with the keyboard"
 shot 6-prompt-from-close-over-menu
 kill -0 "$pid" || fail "the app quit with unsaved changes"
 xdotool key Escape
