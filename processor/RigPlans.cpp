@@ -13,22 +13,25 @@ namespace
     }
 } // namespace
 
-float RigPlans::held (const juce::AudioProcessorParameter& parameter) const
+float RigPlans::heldLocked (const juce::AudioProcessorParameter& parameter) const
 {
-    const std::scoped_lock guard (lock);
     const int index = parameter.getParameterIndex();
     return tellers > 0 && juce::isPositiveAndBelow (index, (int) rig.size()) ? asHeld (parameter, rig[(size_t) index])
                                                                             : parameter.getValue();
 }
 
+float RigPlans::held (const juce::AudioProcessorParameter& parameter) const
+{
+    const std::scoped_lock guard (lock);
+    return heldLocked (parameter);
+}
+
 std::vector<float> RigPlans::heldValues() const
 {
     const std::scoped_lock guard (lock);
-    const auto& parameters = processor.getParameters();
     std::vector<float> values;
-    values.reserve ((size_t) parameters.size());
-    for (int i = 0; i < parameters.size(); ++i)
-        values.push_back (tellers > 0 && i < (int) rig.size() ? asHeld (*parameters[i], rig[(size_t) i]) : parameters[i]->getValue());
+    for (const auto* parameter : processor.getParameters())
+        values.push_back (heldLocked (*parameter));
     return values;
 }
 

@@ -37,6 +37,7 @@ public:
     void tell (std::uint64_t plan, const HostCalls& calls);
 
 private:
+    float heldLocked (const juce::AudioProcessorParameter& parameter) const; // with `lock` held
     bool finishTelling (HostCalls& missing, std::uint64_t& plan);
 
     juce::AudioProcessor& processor;
