@@ -34,7 +34,8 @@
 class ChainProcessor final : public juce::AudioProcessor,
                              private juce::AudioProcessorValueTreeState::Listener,
                              private juce::AsyncUpdater,
-                             private juce::Timer
+                             private juce::Timer,
+                             private kd::RigPlans::WholeRigMark
 {
 public:
     ChainProcessor();
@@ -210,8 +211,14 @@ private:
     // The automatic fades end here, each inside its gesture.
     void endFades (kd::HostCalls& calls);
 
+    // While a whole rig is told, its "vspd" sets off nothing meant for a hand; what slipped
+    // through on another thread is dropped when it ends.
+    void enterWholeRig() override;
+    void leaveWholeRig() override;
+    void dropAutomaticRequests();
+
     mutable std::recursive_mutex messageLock;
-    kd::RigPlans rigPlans { *this };
+    kd::RigPlans rigPlans { *this, *this };
     juce::ValueTree paramTree; // what copyParamTree fills in; guarded by messageLock
 
     // An asynchronous update or a fade step counts itself at work until its host calls are made,

@@ -51,17 +51,27 @@ void ChainProcessor::changeRig (const std::function<void (kd::HostCalls&)>& plan
         const std::scoped_lock lock (messageLock);
         // What a hand set off before the change would go on moving the rig it puts in place.
         endFades (calls);
-        autoChaseWanted = false;
-        autoChaseRequest = false;
-        autoZeroRequest = false;
+        dropAutomaticRequests();
         plan (calls);
         number = rigPlans.open (calls);
-        ++bulkApplies;
+        enterWholeRig();
         withRig();
     }
     rigPlans.tell (number, calls);
+    leaveWholeRig();
+}
+
+void ChainProcessor::enterWholeRig() { ++bulkApplies; }
+
+void ChainProcessor::leaveWholeRig()
+{
     --bulkApplies;
     // A listener call on another thread may have slipped past the mark.
+    dropAutomaticRequests();
+}
+
+void ChainProcessor::dropAutomaticRequests()
+{
     autoChaseWanted = false;
     autoChaseRequest = false;
     autoZeroRequest = false;

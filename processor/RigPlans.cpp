@@ -70,7 +70,11 @@ void RigPlans::tell (std::uint64_t plan, const HostCalls& calls)
     const auto stillNewest = [this, &plan] { return newest.load() == plan; };
     calls.tell (processor, stillNewest);
     for (HostCalls missing; finishTelling (missing, plan); missing = {})
+    {
+        mark.enterWholeRig();
         missing.tell (processor, stillNewest);
+        mark.leaveWholeRig();
+    }
 }
 
 // The last to finish after an overlap finds which values an older plan told over the newest

@@ -21,7 +21,16 @@ namespace kd
 class RigPlans
 {
 public:
-    explicit RigPlans (juce::AudioProcessor& p) : processor (p) {}
+    // What the owner wraps around a pass that tells a whole rig, so that what the rig moves is
+    // not taken for a hand's move. The catch-up pass is one, whichever plan runs it.
+    struct WholeRigMark
+    {
+        virtual ~WholeRigMark() = default;
+        virtual void enterWholeRig() = 0;
+        virtual void leaveWholeRig() = 0;
+    };
+
+    RigPlans (juce::AudioProcessor& p, WholeRigMark& m) : processor (p), mark (m) {}
 
     // The normalised value the parameter will hold once the rigs being told have landed.
     float held (const juce::AudioProcessorParameter& parameter) const;
@@ -41,6 +50,7 @@ private:
     bool finishTelling (HostCalls& missing, std::uint64_t& plan);
 
     juce::AudioProcessor& processor;
+    WholeRigMark& mark;
     mutable std::mutex lock;
     std::atomic<std::uint64_t> newest { 0 };
     int tellers = 0;         // plans opened and not yet told

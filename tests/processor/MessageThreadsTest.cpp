@@ -557,3 +557,178 @@ TEST (MessageThreads, DeferredWorkOnTwoThreadsAtOnce)
     EXPECT_TRUE (pumpUntil ([&] { return host.runLoop.joinable() && rig.value (kd::paramid::lfoDepth) <= 0.0f; }));
     EXPECT_FALSE (host.stuck);
 }
+
+namespace
+{
+// Two callers made to overtake each other through the host's listener, with no timing. The leader
+// stops at its first call to the host and lets the follower go until `followerIn` holds. With
+// `stopsFollower`, the follower stops at its first call until the leader has returned, so it is the
+// last to finish. Every wait is bounded: a deadlock shows as `stuck`. Also counts the gestures
+// begun on DEPTH and MIX, which only the automatic fades begin here.
+struct Overtaking final : juce::AudioProcessorListener
+{
+    explicit Overtaking (ChainProcessor& p)
+        : processor (p),
+          depth (p.apvts.getParameter (kd::paramid::lfoDepth)->getParameterIndex()),
+          mix (p.apvts.getParameter (kd::paramid::mix)->getParameterIndex())
+    {
+        processor.addListener (this);
+    }
+    ~Overtaking() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { reached(); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        if (index == depth || index == mix)
+            ++fadesBegun;
+        reached();
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { reached(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void reached()
+    {
+        if (! armed)
+            return;
+        if (juce::Thread::getCurrentThreadId() == leader.load())
+        {
+            if (leaderStopped.exchange (true))
+                return;
+            followerMayGo.signal();
+            const auto limit = juce::Time::getMillisecondCounter() + 30000;
+            while (! followerIn() && juce::Time::getMillisecondCounter() < limit)
+                std::this_thread::yield();
+            stuck = stuck || ! followerIn();
+        }
+        else if (stopsFollower && ! followerStopped.exchange (true))
+        {
+            stuck = stuck || ! leaderReturned.wait (30000);
+        }
+    }
+
+    ChainProcessor& processor;
+    const int depth, mix;
+    std::function<bool()> followerIn;
+    bool stopsFollower = true;
+    std::atomic<juce::Thread::ThreadID> leader { nullptr };
+    std::atomic<bool> armed { false }, leaderStopped { false }, followerStopped { false }, stuck { false };
+    std::atomic<int> fadesBegun { 0 };
+    juce::WaitableEvent followerMayGo, leaderReturned;
+};
+
+// A rig with DEPTH 4 and MIX 0.3, both automatic switches on, at the VARI-SPEED given.
+juce::MemoryBlock automaticRigAt (float vspd)
+{
+    ProcessorRig maker (2, 8000.0);
+    for (const auto& [id, value] : { std::pair { kd::paramid::lfoDepth, 4.0f }, { kd::paramid::mix, 0.3f },
+                                     { kd::paramid::autozero, 1.0f }, { kd::paramid::autochase, 1.0f },
+                                     { kd::paramid::vspd, vspd } })
+        maker.set (id, value);
+    return statekit::stateOf (maker.processor);
+}
+} // namespace
+
+// A host restores a rig on its own thread while a hand's plan on the message side (a KELDRA
+// press, a MIDI move, a fade step) is told at the same time. Whichever finishes last, the
+// restore's VARI-SPEED is the restore's, not a hand's: it neither fades DEPTH and MIX away nor
+// presses ZERO CHASE by itself.
+TEST (MessageThreads, ARestoreOvertakenByAHandSetsNothingOff)
+{
+    TempHome home;
+    enum class Caller
+    {
+        pressAfter, // planned once the restore has told its first value; finishes last
+        midiAfter,  // the same, from the message thread's update
+        fadeBefore, // a fade step under way when the restore comes; the restore ends the fades
+        pressInTurn // the restore, then the press
+    };
+    const struct
+    {
+        const char* what;
+        float fromVspd, toVspd;
+        Caller caller;
+    } cases[] = {
+        { "a KELDRA press, VARI-SPEED leaving 100 %", 100.0f, 85.0f, Caller::pressAfter },
+        { "a KELDRA press, VARI-SPEED back at 100 %", 85.0f, 100.0f, Caller::pressAfter },
+        { "a MIDI move, VARI-SPEED leaving 100 %", 100.0f, 85.0f, Caller::midiAfter },
+        { "a MIDI move, VARI-SPEED back at 100 %", 85.0f, 100.0f, Caller::midiAfter },
+        { "a fade step, VARI-SPEED back at 100 %", 100.0f, 100.0f, Caller::fadeBefore },
+        { "in turn, VARI-SPEED leaving 100 %", 100.0f, 85.0f, Caller::pressInTurn },
+        { "in turn, VARI-SPEED back at 100 %", 85.0f, 100.0f, Caller::pressInTurn },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorRig rig (2, 8000.0); // a small reel
+        statekit::load (rig.processor, automaticRigAt (c.fromVspd));
+        const auto restored = automaticRigAt (c.toVspd);
+        pumpMessages (0);
+        if (c.caller == Caller::fadeBefore)
+        {
+            rig.set (kd::paramid::vspd, 85.0f); // by hand: the fades run
+            ASSERT_TRUE (pumpUntil ([&] { return rig.value (kd::paramid::mix) > 0.31f; }));
+        }
+        rig.processor.readouts.nullParkMs = 80.0; // so that KELDRA moves park
+        const int chasesBefore = rig.processor.readouts.autoChaseCount.load();
+
+        Overtaking host (rig.processor);
+        host.followerIn = [&] { return host.followerStopped.load(); };
+        if (c.caller == Caller::pressInTurn)
+        {
+            statekit::load (rig.processor, restored);
+            rig.processor.nullpoint (true);
+        }
+        else if (c.caller == Caller::fadeBefore)
+        {
+            // The restore must not stop: the step holds the parameter it stopped on, which the
+            // restore's end of the fades tells first. The step waits until the restore is planned.
+            auto& vspd = *rig.processor.apvts.getParameter (kd::paramid::vspd);
+            const auto index = (size_t) vspd.getParameterIndex();
+            host.followerIn = [&] { return juce::approximatelyEqual (rig.processor.heldValues()[index], vspd.convertTo0to1 (c.toVspd)); };
+            host.stopsFollower = false;
+            host.leader = juce::MessageManager::getInstance()->getCurrentMessageThread();
+            host.armed = true;
+            std::thread restoring ([&]
+            {
+                if (host.followerMayGo.wait (30000))
+                    statekit::load (rig.processor, restored);
+            });
+            EXPECT_TRUE (pumpUntil ([&] { return host.leaderStopped.load(); })); // the next fade step
+            restoring.join();
+        }
+        else
+        {
+            host.armed = true;
+            std::thread restoring ([&]
+            {
+                host.leader = juce::Thread::getCurrentThreadId();
+                statekit::load (rig.processor, restored);
+                host.leaderReturned.signal();
+            });
+            if (host.followerMayGo.wait (30000))
+            {
+                if (c.caller == Caller::pressAfter)
+                    rig.processor.nullpoint (true);
+                else
+                {
+                    playWithMidi (rig.processor, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90)); // the thumb
+                    EXPECT_TRUE (pumpUntil ([&] { return host.followerStopped.load(); }));
+                }
+            }
+            restoring.join();
+            EXPECT_TRUE (host.followerStopped.load());
+        }
+        host.armed = false;
+        EXPECT_FALSE (host.stuck.load());
+        EXPECT_TRUE (host.leaderStopped.load() || c.caller == Caller::pressInTurn);
+
+        // Whatever the rig set off is served: the blocks find the machine home, the update runs.
+        rig.run (2048, 256);
+        pumpMessages (0);
+        EXPECT_EQ (host.fadesBegun.load(), 0) << "DEPTH/MIX zeroed automatically";
+        EXPECT_EQ (rig.processor.readouts.autoChaseCount.load(), chasesBefore) << "ZERO CHASE pressed automatically";
+        EXPECT_NEAR (rig.value (kd::paramid::lfoDepth), 4.0f, 1e-3f);
+        EXPECT_NEAR (rig.value (kd::paramid::mix), 0.3f, 1e-3f);
+        EXPECT_NEAR (rig.value (kd::paramid::vspd), c.toVspd, 1e-3f);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "TempHome.h"
 #include "processor/ChainProcessor.h"
+#include "processor/StateChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,8 @@ inline const juce::File& presetFolder()
 
 inline float valueOf (ChainProcessor& processor, const char* id) { return processor.apvts.getRawParameterValue (id)->load(); }
 
-// What must hold after any state load: every parameter and base entry finite, every "PARAM"
-// value a finite number, the host's normalised values within 0..1.
+// What must hold after any state load: every parameter and base entry finite, the host's
+// normalised values within 0..1, and every "PARAM" value the next save writes a finite number.
 inline void expectSaneState (ChainProcessor& processor)
 {
     for (auto* p : processor.getParameters())
@@ -55,12 +56,14 @@ inline void expectSaneState (ChainProcessor& processor)
     }
     for (const auto& [id, value] : processor.presetBase)
         EXPECT_TRUE (std::isfinite (value)) << id;
-    const auto tree = processor.apvts.copyState();
-    for (const auto& child : tree)
-        if (child.hasType ("PARAM"))
-        {
-            const auto text = child.getProperty ("value").toString();
-            EXPECT_TRUE (text.containsOnly ("0123456789.-+eE")) << text;
-        }
+    const auto saved = stateOf (processor);
+    const auto tree = kd::readStateChunk (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (tree, nullptr);
+    for (const auto* child : tree->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto text = child->getStringAttribute ("value");
+        EXPECT_TRUE (text.isNotEmpty() && text.containsOnly ("0123456789.-+eE")) << text;
+        EXPECT_TRUE (std::isfinite (text.getDoubleValue())) << text;
+    }
 }
 } // namespace statekit
