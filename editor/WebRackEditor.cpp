@@ -8,7 +8,6 @@
 #include "editor/bridge/PageResources.h"
 #include "editor/bridge/RigPayloads.h"
 #include "editor/bridge/UiShiftLine.h"
-#include "editor/bridge/WebHelperText.h"
 #include "editor/window/CloseGuard.h"
 #include "editor/window/EditedMark.h"
 #include "editor/window/EditorSettings.h"
@@ -194,7 +193,7 @@ juce::WebBrowserComponent::Options WebRackEditor::viewOptions()
         const juce::String name (l.name);
         // The texts as the page held them, before any handler reads them.
         options = options.withEventListener (name, [this, name] (const juce::var& payload)
-                                             { dispatchPageEvent (name, kd::payloadAsPageSent (payload)); });
+                                             { dispatchPageEvent (name, helperText.asPageSent (name, payload)); });
     }
     return options;
 }

@@ -6,6 +6,7 @@
 #include "editor/bridge/PagePayload.h"
 #include "editor/bridge/PageTransport.h"
 #include "editor/bridge/Preferences.h"
+#include "editor/bridge/WebHelperText.h"
 #include "editor/commands/EditorCommands.h"
 #include "editor/commands/KDMenuBar.h"
 #include "editor/commands/KeyMapEvents.h"
@@ -206,6 +207,7 @@ private:
     void sessionTick (juce::var& meters);
 
     ChainProcessor& processorRef;
+    kd::WebHelperText helperText; // read by the view's listeners, so made before the view
     std::unique_ptr<kd::PageTransport> transport;
     // Shared with the update worker's posted folder reveal, which may run after the editor is gone.
     std::shared_ptr<kd::EditorServices> services;

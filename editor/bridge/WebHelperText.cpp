@@ -1,12 +1,14 @@
 #include "WebHelperText.h"
 
+#include "editor/bridge/PagePayload.h"
+
 #include <string>
 
 namespace kd
 {
 namespace
 {
-    [[maybe_unused]] juce::var decodeTexts (const juce::var& v)
+    juce::var decodeTexts (const juce::var& v)
     {
         if (v.isString())
             return textFromByteChars (v.toString());
@@ -25,6 +27,18 @@ namespace
             return juce::var (decoded);
         }
         return v;
+    }
+
+    // The page's ready event carries "é" (two bytes in UTF-8) as its probe.
+    constexpr const char* probeEvent = "kdReady";
+    constexpr const char* probeProperty = "probe";
+
+    // Only the fixed text one character per byte shows garbling; whole, anything else or none
+    // leaves the texts as they came.
+    bool arrivedOnePerByte (const juce::String& probe)
+    {
+        const auto sent = juce::String::charToString (0xe9);
+        return probe != sent && textFromByteChars (probe) == sent;
     }
 } // namespace
 
@@ -45,13 +59,13 @@ juce::String textFromByteChars (const juce::String& received)
     return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
 }
 
-juce::var payloadAsPageSent (const juce::var& received)
+juce::var WebHelperText::asPageSent (const juce::String& event, const juce::var& received)
 {
-   #if JUCE_LINUX || JUCE_BSD
-    // Exact there: every text of an event has come through the helper's byte-per-character reading.
-    return decodeTexts (received);
-   #else
-    return received;
-   #endif
+    if (event == probeEvent)
+    {
+        const auto probe = PagePayload (received).text (probeProperty);
+        current = arrivedOnePerByte (probe) ? Reading::fromByteChars : Reading::asArrived;
+    }
+    return current == Reading::fromByteChars ? decodeTexts (received) : received;
 }
 } // namespace kd

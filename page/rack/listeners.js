@@ -14,5 +14,7 @@ if (KD.J) {
   for (const [name, fn] of KD.listeners) KD.J.addEventListener(name, guarded(name, fn));
   KD.J.addEventListener("kdMeters", guarded("kdMeters", KD.meters));
   KD.emit("kdKeymapGet", {});
-  KD.emit("kdReady", {});
+  // The fixed "é" tells the editor whether the view's helper hands texts over whole or one
+  // character per UTF-8 byte.
+  KD.emit("kdReady", { probe: "\u00e9" });
 }

@@ -110,8 +110,9 @@ struct Rig
     {
         auto fake = std::make_unique<FakeServices>();
         services = fake.get();
-        editor = std::make_unique<WebRackEditor> (*processor, [this] (const juce::WebBrowserComponent::Options&)
+        editor = std::make_unique<WebRackEditor> (*processor, [this] (const juce::WebBrowserComponent::Options& options)
         {
+            viewOptions = options;
             auto t = std::make_unique<RecordingTransport> (sent);
             transport = t.get();
             return std::unique_ptr<kd::PageTransport> (std::move (t));
@@ -121,6 +122,15 @@ struct Rig
     void page (const juce::String& name, const juce::var& payload = juce::var (new juce::DynamicObject()))
     {
         editor->dispatchPageEvent (name, payload);
+    }
+
+    // An event as the view's own listener takes it from the framework's web helper.
+    void fromView (const juce::String& name, const juce::var& received)
+    {
+        for (const auto& [id, listener] : viewOptions.getEventListeners())
+            if (id.toString() == name)
+                return listener (received);
+        ADD_FAILURE() << "no listener for " << name;
     }
 
     // The payload of the last `name` sent, or void.
@@ -139,6 +149,7 @@ struct Rig
     std::unique_ptr<WebRackEditor> editor;
     std::vector<Sent> sent;
     RecordingTransport* transport = nullptr;
+    juce::WebBrowserComponent::Options viewOptions; // as the editor handed them to its transport
     FakeServices* services = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "editor/bridge/WebHelperText.h"
+#include "EditorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,22 @@ juce::String byteChars (const char* utf8)
 }
 
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+// The two kinds of the framework's web helper: JUCE 9.0.4's on Linux reads the JSON text it gets
+// from WebKit one character per byte, a fixed one reads it as UTF-8.
+enum class Helper { byteChars, whole };
+
+const char* nameOf (Helper h) { return h == Helper::byteChars ? "byte-per-character helper" : "UTF-8 helper"; }
+
+// What the helper hands the view's listener for a payload the page sent.
+juce::var delivered (Helper helper, const juce::var& sent)
+{
+    const auto json = juce::JSON::toString (sent, true);
+    return juce::JSON::parse (helper == Helper::byteChars ? byteChars (json.toRawUTF8()) : json);
+}
+
+// The page's ready event as the page sends it.
+juce::var pageReady() { return editorrig::object ({ { "probe", utf8 ("\xc3\xa9") } }); }
 } // namespace
 
 TEST (WebHelperText, ByteCharsThatFormUtf8AreDecoded)
@@ -55,16 +72,57 @@ TEST (WebHelperText, AnyOtherTextIsLeftAsItIs)
     }
 }
 
-// Texts at every depth: property values, nested objects, array items and lists sent as JSON text.
-TEST (WebHelperText, EveryTextOfAPayloadIsDecoded)
+// Texts at every depth: property values, nested objects, array items and lists sent as JSON text,
+// once the page's ready event has told the helper apart.
+TEST (WebHelperText, EveryTextOfAPayloadArrivesAsSentWithEitherHelper)
 {
-    const auto garbled = [] (const char* json) { return juce::JSON::parse (byteChars (json)); };
     const char* const json = R"({"name": "Caf\u00e9 \u9375\u76e4 \ud83c\udfb9", "json": "[\"\\u00e9\", \"\u76e4\"]",
-        "id": 3, "on": true, "sec": 1.5, "none": null,
+        "typed": "Caf\u00c3\u00a9", "id": 3, "on": true, "sec": 1.5, "none": null,
         "combo": {"code": "\u00e9"}, "menu": ["\ud83c\udfb9", {"name": "\u9375"}, 7]})";
-    // The same payload as the page sent it, and as the helper hands it over.
     const auto sent = juce::JSON::parse (json);
-    const auto received = garbled (juce::JSON::toString (sent, true).toRawUTF8());
-    ASSERT_NE (juce::JSON::toString (received, true), juce::JSON::toString (sent, true));
-    EXPECT_EQ (juce::JSON::toString (kd::payloadAsPageSent (received), true), juce::JSON::toString (sent, true));
+    for (const auto helper : { Helper::byteChars, Helper::whole })
+    {
+        SCOPED_TRACE (nameOf (helper));
+        const auto received = delivered (helper, sent);
+        if (helper == Helper::byteChars)
+        {
+            ASSERT_NE (juce::JSON::toString (received, true), juce::JSON::toString (sent, true));
+        }
+        kd::WebHelperText texts;
+        texts.asPageSent ("kdReady", delivered (helper, pageReady()));
+        EXPECT_EQ (juce::JSON::toString (texts.asPageSent ("kdSessLoad", received), true), juce::JSON::toString (sent, true));
+    }
+}
+
+// A name typed in the page reaches the editor as typed whichever helper hands it over: saved as a
+// preset through the view's listener, it is the preset base the editor tells the page. The ready
+// event tells the helpers apart again after a reload; before the first, texts are taken as they
+// arrive (the page's only event then, its key-map request, holds none).
+TEST (WebHelperText, NamesTypedInThePageArriveAsTypedWithEitherHelper)
+{
+    struct Case
+    {
+        Helper helper;
+        int readies; // ready events before the name: 2 for a reloaded page
+        const char* typed;
+    };
+    const Case cases[] = {
+        { Helper::byteChars, 1, "Caf\xc3\xa9 \xe9\x8d\xb5\xe7\x9b\xa4 \xf0\x9f\x8e\xb9" },
+        { Helper::byteChars, 1, "Caf\xc3\x83\xc2\xa9" }, // "CafÃ©" typed as such
+        { Helper::byteChars, 2, "Caf\xc3\x83\xc2\xa9" },
+        { Helper::whole, 1, "Caf\xc3\xa9 \xe9\x8d\xb5\xe7\x9b\xa4 \xf0\x9f\x8e\xb9" },
+        { Helper::whole, 1, "Caf\xc3\x83\xc2\xa9" },
+        { Helper::whole, 2, "Caf\xc3\x83\xc2\xa9" },
+        { Helper::whole, 0, "Caf\xc3\x83\xc2\xa9" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (nameOf (c.helper)) + ", " + juce::String (c.readies) + " ready events, " + utf8 (c.typed));
+        editorrig::Rig rig;
+        for (int i = 0; i < c.readies; ++i)
+            rig.fromView ("kdReady", delivered (c.helper, pageReady()));
+        EXPECT_EQ (rig.names().contains ("kdInit"), c.readies > 0) << "the ready event reaches its handler";
+        rig.fromView ("kdSavePreset", delivered (c.helper, editorrig::object ({ { "name", utf8 (c.typed) } })));
+        EXPECT_EQ (rig.last ("kdBase")["_preset"].toString(), utf8 (c.typed));
+    }
 }

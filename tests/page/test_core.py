@@ -16,6 +16,8 @@ class Handshake(PageCase):
     def test_listeners_then_keymap_request_then_ready(self):
         sent = self.r.sent()
         self.assertEqual(self.names(sent)[:2], ["kdKeymapGet", "kdReady"])
+        # The ready event's fixed text, by which the editor tells how the view's helper reads texts.
+        self.assertEqual(sent[1][1], {"probe": "\u00e9"})
         self.assertIn(("kdFit", {"natW": 1900, "natH": 632, "chromeH": 31}), sent)
         # The start-up fits that follow report nothing new.
         self.r.clear_sent()
