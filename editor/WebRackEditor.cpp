@@ -152,6 +152,11 @@ WebRackEditor::WebRackEditor (ChainProcessor& owner, const kd::PageTransportFact
 
     setConstrainer (&rackConstrainer);
     setResizable (true, true);
+    // A host may copy the plug-in's limits once, at the first show, and ask for its minimum long
+    // after the page's measures moved the law: a size it was told it may have stays one the view
+    // takes.
+    if (! app)
+        rackConstrainer.keepGivenLimits();
     windowPct = KDRackConstrainer::clampPct (kd::EditorSettings::readInt ("kdWindowPct", KDRackConstrainer::defaultPct));
     const auto size = askedSize();
     setSize (size.x, size.y);
@@ -774,7 +779,7 @@ void WebRackEditor::onExport (const kd::PagePayload& p)
 }
 
 // The editor keeps the size it has: only the rack is fitted into it again. But a plug-in whose
-// limits the page's measures moved takes the law's size for its width: hosts copy the limits its
+// limits the page's measures widened takes the law's size for its width: hosts copy the limits its
 // window declares when that window is resized, and would go on with the old ones.
 void WebRackEditor::checkBounds (const kd::PagePayload& p)
 {

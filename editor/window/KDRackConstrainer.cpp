@@ -23,7 +23,14 @@ juce::Point<int> KDRackConstrainer::sizeFor (int width) const
 
 void KDRackConstrainer::applyLimits()
 {
-    setSizeLimits (minWidth, heightFor (minWidth), maxWidth, heightFor (maxWidth));
+    auto lowest = heightFor (minWidth);
+    auto highest = heightFor (maxWidth);
+    if (keepsGivenLimits)
+    {
+        lowest = juce::jmin (lowest, getMinimumHeight());
+        highest = juce::jmax (highest, getMaximumHeight());
+    }
+    setSizeLimits (minWidth, lowest, maxWidth, highest);
 }
 
 void KDRackConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,

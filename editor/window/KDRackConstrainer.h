@@ -40,6 +40,11 @@ public:
     // The law's size for any width: the width clamped, then its height.
     juce::Point<int> sizeFor (int width) const;
 
+    // From now on the limits only widen as the law moves: a host holds the limits it was given,
+    // those of the first show before the page's measures came among them, and may ask for any
+    // size within them, which the editor then takes as given.
+    void keepGivenLimits() { keepsGivenLimits = true; }
+
     // The largest size of the law inside an area, at its top and centred across: the rack's place
     // in the editor.
     juce::Rectangle<int> lawfulInside (juce::Rectangle<int> area) const;
@@ -71,6 +76,7 @@ private:
     double ratio = naturalRatio;
     int chromeHeight;
     bool dragging = false;
+    bool keepsGivenLimits = false;
     // The framework checks the bounds, then applies them: what was asked in between.
     juce::Rectangle<int> asked;
 

@@ -53,6 +53,40 @@ TEST (WindowWiring, ThePagesMeasuresSetTheWindowLaw)
     }
 }
 
+// A host may hold any limits the plug-in was given, those of its first show among them, and ask
+// for a size within them at any time: the page's measures and the window sizes only widen the
+// plug-in's limits. The app's window is told none: its limits are the law's as it stands.
+TEST (WindowWiring, APlugInsHeightLimitsOnlyWiden)
+{
+    const auto fit = [] (int chrome) { return object ({ { "natW", 1900.0 }, { "natH", 632.0 }, { "chromeH", chrome } }); };
+    struct Step
+    {
+        const char* what;
+        const char* event;
+        juce::var payload;
+        const char *plugin, *app;
+    };
+    const Step steps[] {
+        { "the first show", nullptr, {}, "330..789", "405..864" },
+        { "a taller bar", "kdFit", fit (31), "330..790", "331..790" },
+        { "a shorter bar", "kdFit", fit (29), "329..790", "329..788" },
+        { "a window size", "kdSetWindowPct", object ({ { "pct", 60 } }), "329..790", "329..788" },
+    };
+    for (const auto deliverable : { Deliverable::plugin, Deliverable::app })
+    {
+        Rig rig (deliverable);
+        for (const auto& s : steps)
+        {
+            SCOPED_TRACE (juce::String (deliverable == Deliverable::app ? "app, " : "plug-in, ") + s.what);
+            if (s.event != nullptr)
+                rig.page (s.event, s.payload);
+            const auto& limits = *rig.editor->getConstrainer();
+            EXPECT_EQ (juce::String (limits.getMinimumHeight()) + ".." + juce::String (limits.getMaximumHeight()),
+                       juce::String (deliverable == Deliverable::app ? s.app : s.plugin));
+        }
+    }
+}
+
 TEST (WindowWiring, TheManualIsWrittenToThePrivateCacheAndOpened)
 {
     Rig rig;

@@ -258,6 +258,49 @@ struct ShownEditor
     Display* display = nullptr;
     int pagesBefore = 0;
 };
+
+// A plug-in's view in a host not built on the framework, its page still to come, and a display
+// connection to look at its windows with.
+struct ViewInFreeHost
+{
+    bool open()
+    {
+        plugin = loadBundle (manager);
+        if (plugin == nullptr)
+            return false;
+        plugin->prepareToPlay (48000.0, 512);
+        pagesBefore = pagesReady();
+        host = std::make_unique<FreeSizingHost> (*plugin);
+        display = XOpenDisplay (nullptr);
+        return host->hasView() && display != nullptr;
+    }
+
+    bool pageUp (int timeoutMs) const { return pumpUntil ([&] { return pagesReady() > pagesBefore; }, timeoutMs); }
+
+    // The limits the view applies, as the host learns them from checkSizeConstraint.
+    juce::String applied() const
+    {
+        return appliedLimits ([&] (int extent) { return host->sizeTaken (extent, extent); });
+    }
+
+    // What of the plug-in's windows lies outside the host's; empty when all is inside.
+    juce::String outside() const { return windowsOutside (display, host->windowId(), host->screenArea()); }
+
+    ~ViewInFreeHost()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+        host.reset();
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    juce::AudioPluginFormatManager manager;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<FreeSizingHost> host;
+    Display* display = nullptr;
+    int pagesBefore = 0;
+};
 } // namespace
 
 // A host that sizes the plug-in's window freely hands the view sizes off the window law; the
@@ -292,33 +335,44 @@ TEST (EditorInHost, ViewResizedFreelyByTheHostKeepsTheRackInside)
 // declares equal to those the view applies, from the start.
 TEST (EditorInHost, ViewSizedWithoutAskingKeepsTheRackInside)
 {
-    juce::AudioPluginFormatManager manager;
-    auto plugin = loadBundle (manager);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-    const int before = pagesReady();
-    {
-        FreeSizingHost host (*plugin);
-        ASSERT_TRUE (host.hasView());
-        auto* display = XOpenDisplay (nullptr);
-        ASSERT_NE (display, nullptr);
-        expectLimitsAgreeFromTheStart (display, host.windowId(),
-                                       [&] { return appliedLimits ([&] (int extent) { return host.sizeTaken (extent, extent); }); },
-                                       [&] { return pumpUntil ([&] { return pagesReady() > before; }, 20000); });
+    ViewInFreeHost shown;
+    ASSERT_TRUE (shown.open());
+    auto& host = *shown.host;
+    expectLimitsAgreeFromTheStart (shown.display, host.windowId(), [&] { return shown.applied(); },
+                                   [&] { return shown.pageUp (20000); });
 
-        const auto outside = [&] { return windowsOutside (display, host.windowId(), host.screenArea()); };
-        const juce::Point<int> sizes[] { { 1800, 766 }, { 1600, 966 }, { 1200, 500 }, { 900, 330 } };
-        for (const auto& size : sizes)
-        {
-            SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
-            host.giveSize (size.x, size.y);
-            pumpUntil ([&] { return outside().isEmpty(); }, 30000);
-            EXPECT_EQ (outside(), juce::String());
-            EXPECT_EQ (host.reportedSize().toString(), size.toString());
-        }
-        XCloseDisplay (display);
+    const juce::Point<int> sizes[] { { 1800, 766 }, { 1600, 966 }, { 1200, 500 }, { 900, 330 } };
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE (juce::String (size.x) + "x" + juce::String (size.y));
+        host.giveSize (size.x, size.y);
+        pumpUntil ([&] { return shown.outside().isEmpty(); }, 30000);
+        EXPECT_EQ (shown.outside(), juce::String());
+        EXPECT_EQ (host.reportedSize().toString(), size.toString());
     }
-    plugin->releaseResources();
+}
+
+// Some hosts take the plug-in's minimum once, when it is first shown, and ask the view
+// (checkSizeConstraint) for each size they would give it: a size it takes unchanged is given with
+// onSize, any other answer only resizes the host's window. Asked for that minimum after the
+// page's own measures have moved the law's heights, the view takes exactly that size and the rack
+// stays whole inside the window.
+TEST (EditorInHost, MinimumFromTheFirstShowIsTakenAfterThePagesFit)
+{
+    ViewInFreeHost shown;
+    ASSERT_TRUE (shown.open());
+    auto& host = *shown.host;
+    const auto minimum = host.sizeTaken (0, 0);
+    const auto assumed = shown.applied();
+    ASSERT_TRUE (pumpUntil ([&] { return shown.applied() != assumed; }, 20000)) << "the view kept " << assumed;
+    ASSERT_TRUE (shown.pageUp (20000));
+
+    host.askSize (minimum.x, minimum.y);
+    pumpUntil ([&] { return shown.outside().isEmpty(); }, 30000);
+    const auto window = host.screenArea();
+    EXPECT_EQ (juce::Point<int> (window.getWidth(), window.getHeight()).toString(), minimum.toString());
+    EXPECT_EQ (host.reportedSize().toString(), minimum.toString());
+    EXPECT_EQ (shown.outside(), juce::String());
 }
 
 // In a host built on the framework too, the limits the plug-in's window declares are the ones its

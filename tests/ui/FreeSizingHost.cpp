@@ -188,6 +188,15 @@ void FreeSizingHost::giveSize (int width, int height)
     impl->view->onSize (&size);
 }
 
+void FreeSizingHost::askSize (int width, int height)
+{
+    const auto taken = sizeTaken (width, height);
+    if (taken != juce::Point<int> (width, height))
+        impl->frame.window.setSize (taken.x, taken.y);
+    else
+        giveSize (width, height);
+}
+
 juce::Point<int> FreeSizingHost::reportedSize() const
 {
     ViewRect size {};

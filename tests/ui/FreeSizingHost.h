@@ -4,9 +4,8 @@
 
 #include <memory>
 
-// A host as those not built on the framework are: it makes the plug-in's view itself, puts it in
-// a window of its own and hands it each size with onSize straight, never asking
-// checkSizeConstraint first.
+// A host as those not built on the framework are: it makes the plug-in's view itself and puts it
+// in a window of its own.
 class FreeSizingHost
 {
 public:
@@ -16,8 +15,13 @@ public:
 
     bool hasView() const;
 
-    // As such a host resizes its window, then tells the view.
+    // As such a host resizes its window, then tells the view, never asking checkSizeConstraint
+    // first.
     void giveSize (int width, int height);
+
+    // As another asks first: a size the view takes unchanged (checkSizeConstraint) is given with
+    // onSize; otherwise the window takes the view's answer and the view is not told.
+    void askSize (int width, int height);
 
     // What the view answers to getSize.
     juce::Point<int> reportedSize() const;
