@@ -18,7 +18,7 @@ namespace
     {
         return s.size() >= prefix.size()
                && std::equal (prefix.begin(), prefix.end(), s.begin(),
-                              [] (char a, char b) { return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) b) == a; });
+                              [] (char a, char b) { return (b >= 'A' && b <= 'Z' ? (char) (b - 'A' + 'a') : b) == a; });
     }
 
     // The entity at s[at], a '&', as the parser decodes it. Anything else is taken as the '&'

@@ -14,7 +14,7 @@
 // each entity; a copy the allocator maps, unmaps or trims off the heap stops every thread of the
 // process, so the busier the process, the dearer it is.
 //   0 crafted: 40,000 levels written as entities, 80,000 in one value (520 KB)
-//   1 late: a 4 MB value with 1,024 entities at its end
+//   1 late: a 4 MB value with 1,024 entities at its end, each after a character
 //   2 in a row: 65,536 entities, the most a value may hold
 //   3 between text: 32,768 entities, each after a character (the same work)
 //   4 far: a 4 MB value with 4 entities at its end, as much work again in far copies
@@ -67,7 +67,7 @@ const juce::String& text (int which)
 {
     static const juce::String texts[] = {
         settingsWith (juce::String::repeatedString ("&lt;a>", 40000) + juce::String::repeatedString ("&lt;/a>", 40000)),
-        settingsWith (juce::String::repeatedString ("x", 4 << 20) + juce::String::repeatedString ("&quot;", 1024)),
+        settingsWith (juce::String::repeatedString ("x", 4 << 20) + juce::String::repeatedString ("x&quot;", 1024)),
         settingsWith (juce::String::repeatedString ("&quot;", 65536)),
         settingsWith (juce::String::repeatedString ("x&quot;", 32768)),
         settingsWith (juce::String::repeatedString ("x", 4 << 20) + juce::String::repeatedString ("&quot;", 4)),
