@@ -9,12 +9,15 @@ namespace kd
 {
 namespace
 {
-    WriteOutcome write (juce::PropertiesFile& settings)
+    // Ours keep their file aside: the framework's own would read it again.
+    juce::File fileOf (const juce::PropertiesFile& settings)
     {
-        // No file: settings the guard kept from a file it refused and could not set aside.
-        const auto file = settings.getFile();
-        if (file == juce::File())
-            return { false, 0 };
+        const auto* guarded = dynamic_cast<const settingsfile::Settings*> (&settings);
+        return guarded != nullptr ? guarded->target : settings.getFile();
+    }
+
+    WriteOutcome write (juce::PropertiesFile& settings, const juce::File& file)
+    {
         if (! file.getParentDirectory().createDirectory())
             return { false, errno };
 
@@ -38,7 +41,12 @@ WriteOutcome saveSettingsFile (juce::PropertiesFile& settings, const juce::Strin
 {
     if (! settings.needsToBeSaved())
         return { true, 0 };
-    const auto outcome = write (settings);
+    // No file: settings kept from a file that was refused and could not be set aside, a loss
+    // the refusal's one line has told.
+    const auto file = fileOf (settings);
+    if (file == juce::File())
+        return { false, 0 };
+    const auto outcome = write (settings, file);
     if (outcome.ok)
         settings.setNeedsToBeSaved (false);
     else

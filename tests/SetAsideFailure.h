@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -40,3 +42,35 @@ inline bool returnsWithoutWaitingOn (const juce::File& fifo, const std::function
     worker.join();
     return inTime;
 }
+
+// Makes a file immutable for as long as this lives, as chattr +i does: the system then refuses to
+// rename it (EPERM, for root too), while everything beside it can still be removed or replaced.
+class ImmutableFile
+{
+public:
+    explicit ImmutableFile (const juce::File& f) : file (f) { set (true); }
+    ~ImmutableFile() { set (false); }
+
+    ImmutableFile (const ImmutableFile&) = delete;
+    ImmutableFile& operator= (const ImmutableFile&) = delete;
+
+    bool isSet() const { return immutable; }
+
+private:
+    void set (bool on)
+    {
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            if (::ioctl (fd, FS_IOC_SETFLAGS, &flags) == 0)
+                immutable = on;
+        }
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    juce::File file;
+    bool immutable = false;
+};

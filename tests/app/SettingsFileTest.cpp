@@ -55,9 +55,48 @@ TEST_F (AppRig, ADeepValueIsDroppedAndTheRestOfTheFileKept)
     }
 }
 
+// A value so dense with entities that the framework's parser would hold the start over it (as text,
+// or in an element the framework parses again) is dropped and logged, its default used and the
+// rest of the file kept.
+TEST_F (AppRig, AValueDenseWithEntitiesIsDroppedAndTheRestOfTheFileKept)
+{
+    const auto quotes = juce::String::repeatedString ("&quot;", 80000);
+    struct Case
+    {
+        const char* key;
+        juce::String value; // as the file holds it
+    };
+    const Case cases[] = {
+        { "kdKeymap", " val=\"{&quot;play&quot;:&quot;" + quotes + "&quot;}\"/>" },
+        { "kdOther", " val=\"" + juce::String::repeatedString ("x", 1 << 20) + juce::String::repeatedString ("&amp;", 64) + "\"/>" },
+        { "audioSetup", "><DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"" + quotes + "\"/></VALUE>" },
+    };
+    const auto aside = settingsFile().getSiblingFile (settingsFile().getFileName() + ".refused");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"kdAutosaveSec\" val=\"300\"/>"
+                                                     "<VALUE name=\"" + juce::String (c.key) + "\"" + c.value + "</PROPERTIES>\n"));
+        startHolderAsTheAppDoes();
+        EXPECT_FALSE (settings().containsKey (c.key));
+        EXPECT_EQ (kd::app::readSessionKeeping().autosaveSec, 300);
+        EXPECT_NE (devices().getCurrentAudioDevice(), nullptr);
+        EXPECT_TRUE (kd::Log::file().loadFileAsString().contains ("EVENT  app settings refused the values " + juce::String (c.key) + " - defaults in use"));
+
+        kd::app::storeSessionKeeping ({ 600, 20 });
+        stopHolder();
+        EXPECT_FALSE (settingsFile().loadFileAsString().contains ("&quot;&quot;&quot;"));
+        EXPECT_FALSE (settingsFile().loadFileAsString().contains ("x&amp;"));
+        EXPECT_FALSE (aside.exists());
+        startHolderAsTheAppDoes();
+        EXPECT_EQ (kd::app::readSessionKeeping().autosaveSec, 600);
+        stopHolder();
+    }
+}
+
 // A stored key map beyond the bounds of a key map stays in the file and the page gets the default
-// keys; one of 800 KB of quoted quotes, which the framework's parser would take minutes over,
-// makes the whole file refused and set aside.
+// keys; one of 800 KB of quoted quotes, which the framework's parser would take minutes over, is
+// dropped as a value too dense with entities, and the file kept.
 TEST_F (AppRig, AStoredKeyMapBeyondTheBoundsGivesThePageTheDefaults)
 {
     const auto aside = settingsFile().getSiblingFile (settingsFile().getFileName() + ".refused");
@@ -67,8 +106,8 @@ TEST_F (AppRig, AStoredKeyMapBeyondTheBoundsGivesThePageTheDefaults)
     };
     for (const auto& map : maps)
     {
-        const bool fileKept = ! map.contains ("\\\"");
-        SCOPED_TRACE (fileKept ? "plain" : "quoted quotes");
+        const bool kept = ! map.contains ("\\\"");
+        SCOPED_TRACE (kept ? "plain" : "quoted quotes");
         aside.deleteFile();
         {
             juce::PropertiesFile file (settingsFile(), {});
@@ -76,8 +115,8 @@ TEST_F (AppRig, AStoredKeyMapBeyondTheBoundsGivesThePageTheDefaults)
             ASSERT_TRUE (file.save());
         }
         startHolderAsTheAppDoes();
-        EXPECT_EQ (settings().getValue ("kdKeymap"), fileKept ? map : juce::String());
-        EXPECT_EQ (aside.existsAsFile(), ! fileKept);
+        EXPECT_EQ (settings().getValue ("kdKeymap"), kept ? map : juce::String());
+        EXPECT_FALSE (aside.exists());
         openEditor();
         page ("kdKeymapGet");
         EXPECT_EQ (last ("kdKeymap")["json"].toString(), "");
@@ -123,7 +162,8 @@ TEST_F (AppRig, AFileThatIsNoSettingsFileIsSetAsideAsRefused)
 }
 
 // A refused file that cannot be set aside (here a folder holds the set-aside name) is never read:
-// the app starts from its defaults, and no save goes over the file. The lost save is logged.
+// the app starts from its defaults, and no save goes over the file. One line, however many saves
+// are lost, says so.
 TEST_F (AppRig, ARefusedFileThatCannotBeSetAsideIsNotRead)
 {
     const auto deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"kdAutosaveSec\" val=\"300\"/>"
@@ -158,8 +198,10 @@ TEST_F (AppRig, ARefusedFileThatCannotBeSetAsideIsNotRead)
             EXPECT_EQ (settingsFile().loadFileAsString(), before);
         }
         const auto log = kd::Log::file().loadFileAsString();
-        EXPECT_TRUE (log.contains ("EVENT  app settings refused - could not set it aside, defaults in use"));
-        EXPECT_TRUE (log.contains ("EVENT  app settings kdAutosaveSec, kdBackupKeep not saved - write failed"));
+        const juce::String line = "EVENT  app settings refused - could not set it aside, defaults in use and nothing saved";
+        EXPECT_TRUE (log.contains (line)) << log;
+        EXPECT_EQ (log.indexOf (line), log.lastIndexOf (line)) << log;
+        EXPECT_FALSE (log.contains ("not saved")) << log;
     }
     aside.deleteRecursively();
 }

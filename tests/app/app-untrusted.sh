@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Crafted texts in the files the app reads at start do not hold it: a stored key map of 400,000
 # quoted quotes (800 KB) in the app's settings, a session whose audio path is 50,000 backslashes,
-# a settings value nested 40,000 levels deep, and a FIFO as the editor's settings. The window
-# shows, the page says it is ready, the settings that could not be read are set aside, and the
-# window manager's close quits at once.
+# a settings value nested 40,000 levels deep written as 80,000 entities, and a FIFO as the
+# editor's settings. The window shows, the page says it is ready, the values that could not be
+# read are dropped (the rest kept), and the window manager's close quits at once.
 # Run it under with-display.sh.
 # Usage: app-untrusted.sh APP
 set -uo pipefail
@@ -31,9 +31,9 @@ mkfifo "$HOME/.config/Ostrel/KELDRA.settings"
 . "$(dirname "$0")/app-steps.sh"
 
 start
-grep -qF "app settings refused - set aside" "$HOME/.local/state/Ostrel/KELDRA.log" || fail "the settings holding the key map were not set aside"
-[ -f "$settings.refused" ] || fail "no refused copy of the settings"
+grep -qF "app settings refused the values kdKeymap" "$HOME/.local/state/Ostrel/KELDRA.log" || fail "the key map was not dropped"
 closeByWindowManager
+grep -q '&quot;&quot;&quot;' "$settings" && fail "the key map was kept"
 
 # The next start finds a value nested 40,000 levels deep among good ones: only that value goes.
 /usr/bin/python3 - "$settings" <<'PY'

@@ -57,32 +57,46 @@ juce::String nestedValue (int levels)
 }
 } // namespace
 
-// A value the framework parses again on every save (the file holds it with entities, no '<'):
-// one the guard refuses is dropped and the rest kept; one so dense with entities that the
-// framework's parser would take seconds over it makes the whole file refused, set aside by the
-// first write. Neither crashes a write.
-TEST (EditorSettings, ADeepValueIsDroppedOrTheFileSetAside)
+// A value the framework parses again on every save (the file holds it with entities, no '<'), or
+// one dense with entities, that the guard refuses is dropped, logged, and the rest kept. Values
+// that together are so dense that the framework's parser would take long over the file make the
+// whole file refused, set aside by the first write. Neither crashes a write.
+TEST (EditorSettings, ADeepOrDenseValueIsDroppedOrTheFileSetAside)
 {
-    for (const int levels : { 40000, 60000 })
+    const auto dense = juce::String::repeatedString ("&quot;", 65536);
+    struct Case
     {
-        SCOPED_TRACE (levels);
-        const bool fileKept = levels == 40000;
+        const char* what;
+        juce::String values;
+        bool fileKept;
+    };
+    const Case cases[] = {
+        { "40,000 levels", "<VALUE name=\"kdOther\" val=\"" + nestedValue (40000) + "\"/>", true },
+        { "60,000 levels", "<VALUE name=\"kdOther\" val=\"" + nestedValue (60000) + "\"/>", true },
+        { "two values dense together", "<VALUE name=\"kdOther\" val=\"" + dense + "\"/><VALUE name=\"kdMore\" val=\"" + dense + "\"/>", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
         TempHome home;
         const auto f = kd::EditorSettings::file();
         ASSERT_TRUE (f.getParentDirectory().createDirectory());
-        const auto text = "<PROPERTIES><VALUE name=\"kdWindowPct\" val=\"150\"/><VALUE name=\"kdOther\" val=\""
-                          + nestedValue (levels) + "\"/></PROPERTIES>";
+        const auto text = "<PROPERTIES><VALUE name=\"kdWindowPct\" val=\"150\"/>" + c.values + "</PROPERTIES>";
         ASSERT_TRUE (f.replaceWithText (text));
 
         EXPECT_EQ (kd::EditorSettings::readText ("kdOther"), "");
-        EXPECT_EQ (kd::EditorSettings::readInt ("kdWindowPct", 100), fileKept ? 150 : 100);
+        EXPECT_EQ (kd::EditorSettings::readInt ("kdWindowPct", 100), c.fileKept ? 150 : 100);
         ASSERT_TRUE (kd::EditorSettings::write ("kdHelpOn", false));
         EXPECT_FALSE (kd::EditorSettings::readBool ("kdHelpOn", true));
-        EXPECT_EQ (kd::EditorSettings::readInt ("kdWindowPct", 100), fileKept ? 150 : 100);
+        EXPECT_EQ (kd::EditorSettings::readInt ("kdWindowPct", 100), c.fileKept ? 150 : 100);
         EXPECT_FALSE (f.loadFileAsString().contains ("kdOther"));
         const auto aside = f.getSiblingFile ("KELDRA.settings.refused");
-        EXPECT_EQ (aside.existsAsFile(), ! fileKept);
-        if (! fileKept)
+        EXPECT_EQ (aside.existsAsFile(), ! c.fileKept);
+        if (c.fileKept)
+        {
+            EXPECT_TRUE (kd::Log::file().loadFileAsString().contains ("EVENT  editor settings refused the values kdOther - defaults in use"));
+        }
+        else
         {
             EXPECT_EQ (aside.loadFileAsString(), text);
         }
@@ -125,7 +139,8 @@ TEST (EditorSettings, AFileThatIsNoSettingsFileIsSetAsideByTheFirstWrite)
 }
 
 // A refused file that cannot be set aside (the rename fails, for root too) is never opened: a
-// write neither waits on a FIFO nor goes over the file, the value is lost and one line says why.
+// write neither waits on a FIFO nor goes over the file, the values are lost and one line, whatever
+// the number of writes, says why.
 TEST (EditorSettings, ARefusedFileThatCannotBeSetAsideIsNeverOpened)
 {
     const juce::String otherRoot = "<OTHER><VALUE name=\"kdHelpOn\" val=\"0\"/></OTHER>";
@@ -148,14 +163,16 @@ TEST (EditorSettings, ARefusedFileThatCannotBeSetAsideIsNeverOpened)
         ASSERT_TRUE (f.getParentDirectory().createDirectory());
         ASSERT_TRUE (c.make (f));
 
-        bool written[2] = { true, true };
+        const std::pair<const char*, juce::var> writes[] = {
+            { "kdHelpOn", false }, { "kdWindowPct", 150 }, { "kdSeenChaseTip", true }, { "kdHelpOn", true }, { "kdWindowPct", 120 },
+        };
+        int written = 0;
         ASSERT_TRUE (returnsWithoutWaitingOn (f, [&]
         {
-            written[0] = kd::EditorSettings::write ("kdHelpOn", false);
-            written[1] = kd::EditorSettings::write ("kdWindowPct", 150);
+            for (const auto& [key, value] : writes)
+                written += kd::EditorSettings::write (key, value) ? 1 : 0;
         }));
-        EXPECT_FALSE (written[0]);
-        EXPECT_FALSE (written[1]);
+        EXPECT_EQ (written, 0);
         EXPECT_TRUE (kd::EditorSettings::readBool ("kdHelpOn", true));
         EXPECT_FALSE (f.getSiblingFile ("KELDRA.settings.refused").exists());
         EXPECT_TRUE (f.exists());
@@ -163,8 +180,34 @@ TEST (EditorSettings, ARefusedFileThatCannotBeSetAsideIsNeverOpened)
         const auto log = kd::Log::file().loadFileAsString();
         const auto line = juce::String ("EVENT  editor settings refused - could not set it aside, defaults in use");
         EXPECT_TRUE (log.contains (line)) << log;
-        EXPECT_TRUE (log.contains ("EVENT  editor settings kdHelpOn not saved")) << log;
+        EXPECT_EQ (log.indexOf (line), log.lastIndexOf (line)) << log;
+        EXPECT_FALSE (log.contains ("not saved")) << log;
     }
+}
+
+// A set-aside that fails (the system refuses to rename the file) leaves an older set-aside copy,
+// maybe the user's earlier settings, as it was: the rename would have replaced it by itself.
+TEST (EditorSettings, AFailedSetAsideKeepsTheOlderCopy)
+{
+    TempHome home;
+    const auto f = kd::EditorSettings::file();
+    const auto aside = f.getSiblingFile ("KELDRA.settings.refused");
+    ASSERT_TRUE (f.getParentDirectory().createDirectory());
+    const juce::String older = "<PROPERTIES><VALUE name=\"kdWindowPct\" val=\"120\"/></PROPERTIES>";
+    const juce::String otherRoot = "<OTHER><VALUE name=\"kdHelpOn\" val=\"0\"/></OTHER>";
+    ASSERT_TRUE (aside.replaceWithText (older));
+    ASSERT_TRUE (f.replaceWithText (otherRoot));
+    {
+        const ImmutableFile stuck (f);
+        ASSERT_TRUE (stuck.isSet());
+        EXPECT_FALSE (kd::EditorSettings::write ("kdHelpOn", false));
+    }
+    EXPECT_EQ (aside.loadFileAsString(), older);
+    EXPECT_EQ (f.loadFileAsString(), otherRoot);
+    EXPECT_TRUE (kd::Log::file().loadFileAsString().contains ("EVENT  editor settings refused - could not set it aside"));
+
+    EXPECT_TRUE (kd::EditorSettings::write ("kdHelpOn", false));
+    EXPECT_EQ (aside.loadFileAsString(), otherRoot);
 }
 
 // One depth rule at saving and reading: a value within it is kept as an element and read back; a

@@ -111,6 +111,7 @@ TEST_F (RigClipboardTest, RefusedTextsChangeNothing)
         { "a foreign root", "<PRESET><PARAM id=\"drive\" value=\"2\"/></PRESET>" },
         { "a foreign child", "<KELDRA-RIG><PRESET><PARAM id=\"drive\" value=\"2\"/></PRESET></KELDRA-RIG>" },
         { "deep nesting", nested (200000) },
+        { "a value dense with entities", rig.replaceFirstOccurrenceOf ("<PARAM ", "<PARAM note=\"" + juce::String::repeatedString ("&quot;", 80000) + "\" ") },
         { "over 1 MiB", padded ((1 << 20) + 1) },
     };
     int refusals = 0;

@@ -67,8 +67,10 @@ TEST (LoadPreset, RefusesUnknownNamesAndFilesThatAreNoRig)
     ChainProcessor processor;
     PresetFile foreign ("Foreign", R"(<OTHER><PARAM id="park" value="250"/></OTHER>)");
     PresetFile broken ("Broken", "<KELDRA><PARAM id=");
+    // A value dense with entities, which the framework's parser would hold the thread over.
+    PresetFile dense ("Dense", R"(<KELDRA><PARAM id="park" value="250" note=")" + juce::String::repeatedString ("&quot;", 80000) + "\"/></KELDRA>");
     const auto before = processor.paramStateXml();
-    for (const char* name : { "* Nope", "*  Default", "Missing", "Foreign", "Broken" })
+    for (const char* name : { "* Nope", "*  Default", "Missing", "Foreign", "Broken", "Dense" })
     {
         EXPECT_FALSE (processor.loadPreset (name)) << name;
         EXPECT_EQ (processor.paramStateXml(), before) << name;
