@@ -1,0 +1,79 @@
+"""A sound device for the built app that keeps real time. ALSA's null device takes samples as fast
+as they come, so the app's audio thread would spin a whole core; here ALSA's file plugin writes
+WAV into a FIFO that a reader drains at the stream's own byte rate, and the audio thread waits on
+it as it would on a sound card. The bench imports `start`; the scripts run this file.
+Usage: paced_sink.py HOME FIFO [COPY]
+  declares the device in HOME/.asoundrc and returns, leaving a drain running in the background
+  (the caller's session ends it); with COPY, the samples played are appended there, raw.
+"""
+import os
+import struct
+import sys
+import threading
+import time
+
+
+class Drain(threading.Thread):
+    """Reads each stream the plugin opens, at its byte rate; `bytes` counts what it has read and
+    `rate` is the last stream's bytes per second."""
+
+    def __init__(self, fifo, copy=None):
+        super().__init__(daemon=True)
+        self.fifo, self.copy, self.bytes, self.rate = fifo, copy, 0, 0
+
+    def run(self):
+        while True:
+            with open(self.fifo, "rb", buffering=0) as f:
+                head = f.read(44)
+                if len(head) < 44:
+                    continue
+                channels, rate = struct.unpack("<HI", head[22:28])
+                bits = struct.unpack("<H", head[34:36])[0]
+                # A header the plugin could not fill is taken as 48 kHz stereo float.
+                self.rate = rate * channels * bits // 8 if head[:4] == b"RIFF" and 0 < rate * channels * bits else 384000
+                copy = open(self.copy, "ab", buffering=0) if self.copy else None
+                start, got = time.monotonic(), 0
+                while True:
+                    chunk = f.read(4096)
+                    if not chunk:
+                        break
+                    if copy:
+                        copy.write(chunk)
+                    got += len(chunk)
+                    self.bytes += len(chunk)
+                    ahead = got / self.rate - (time.monotonic() - start)
+                    if ahead > 0:
+                        time.sleep(ahead)
+                if copy:
+                    copy.close()
+
+
+def declare(home, fifo):
+    """Makes the FIFO and names it the default device, for processes started from now on. Only the
+    output goes through the plugin: it would write what it captures into the same file, a second
+    stream in the FIFO. The input is the null device; the audio thread waits on the output."""
+    if not os.path.exists(fifo):
+        os.mkfifo(fifo)
+    with open(os.path.join(home, ".asoundrc"), "w") as f:
+        f.write('pcm.!default { type asym playback.pcm { type file slave.pcm "null" file "%s" format "wav" }'
+                ' capture.pcm "null" }\n' % fifo)
+
+
+def start(home, fifo, copy=None):
+    declare(home, fifo)
+    drain = Drain(fifo, copy)
+    drain.start()
+    return drain
+
+
+if __name__ == "__main__":
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    declare(sys.argv[1], sys.argv[2])
+    if os.fork() == 0:
+        # The test's own output stays the test's: the drain has nothing to say.
+        devnull = os.open(os.devnull, os.O_RDWR)
+        for fd in (0, 1, 2):
+            os.dup2(devnull, fd)
+        drain = Drain(sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else None)
+        drain.run()
