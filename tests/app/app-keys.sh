@@ -76,7 +76,9 @@ door="$(pixel $sessionRowX $sessionRowY)"
 xdotool mousemove --window "$framed" $sessionRowX $sessionRowY click 1
 waitFor "the session did not open from the front door" eval '[ "$(pixel $sessionRowX $sessionRowY)" != "$door" ]'
 shot run2-session
-sound() { /usr/bin/python3 -c 'import sys; sys.exit(0 if open(sys.argv[1], "rb").read().strip(b"\0") else 1)' "$out"; }
+# Sound: more bytes that are not zero than the WAV headers of streams that followed one another
+# at once hold (the device's reader can take such a header for samples).
+sound() { /usr/bin/python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if len(d) - d.count(0) > 4096 else 1)' "$out"; }
 [ -s "$out" ] || fail "the device wrote no output"
 # Space no longer plays. The settings window's key is pressed after it, so once that window is
 # shown the page has handled Space; what the app had sent by then has reached the copy once

@@ -22,9 +22,17 @@ class Drain(threading.Thread):
         self.fifo, self.copy, self.bytes, self.rate = fifo, copy, 0, 0
 
     def run(self):
+        # A reader kept open all along: a writer that opens the FIFO as the last stream's reader
+        # closes would otherwise write into a FIFO without a reader, and die of SIGPIPE.
+        self.keeper = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
         while True:
             with open(self.fifo, "rb", buffering=0) as f:
-                head = f.read(44)
+                head = b""
+                while len(head) < 44:
+                    chunk = f.read(44 - len(head))
+                    if not chunk:
+                        break
+                    head += chunk
                 if len(head) < 44:
                     continue
                 channels, rate = struct.unpack("<HI", head[22:28])
