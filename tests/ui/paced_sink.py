@@ -1,12 +1,14 @@
 """A sound device for the built app that keeps real time. ALSA's null device takes samples as fast
 as they come, so the app's audio thread would spin a whole core; here ALSA's file plugin writes
 WAV into a FIFO that a reader drains at the stream's own byte rate, and the audio thread waits on
-it as it would on a sound card. The bench imports `start`; the scripts run this file.
-Usage: paced_sink.py HOME FIFO [COPY]
-  declares the device in HOME/.asoundrc and returns, leaving a drain running in the background
-  (the caller's session ends it); with COPY, the samples played are appended there, raw.
+it as it would on a sound card. The bench imports `start`; the scripts run this file twice:
+  paced_sink.py declare HOME FIFO    names the device in HOME/.asoundrc, for processes started after
+  paced_sink.py drain FIFO [COPY] &  drains FIFO until the shell that started it ends; with COPY,
+                                     the samples played are appended there, raw.
 """
+import ctypes
 import os
+import signal
 import struct
 import sys
 import threading
@@ -75,13 +77,11 @@ def start(home, fifo, copy=None):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (3, 4):
+    if sys.argv[1:2] == ["declare"] and len(sys.argv) == 4:
+        declare(sys.argv[2], sys.argv[3])
+    elif sys.argv[1:2] == ["drain"] and len(sys.argv) in (3, 4):
+        # Ends with the shell that started it, even one killed before it could stop its jobs.
+        ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+        Drain(sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else None).run()
+    else:
         sys.exit(__doc__)
-    declare(sys.argv[1], sys.argv[2])
-    if os.fork() == 0:
-        # The test's own output stays the test's: the drain has nothing to say.
-        devnull = os.open(os.devnull, os.O_RDWR)
-        for fd in (0, 1, 2):
-            os.dup2(devnull, fd)
-        drain = Drain(sys.argv[2], sys.argv[3] if len(sys.argv) == 4 else None)
-        drain.run()
