@@ -12,7 +12,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import threading
 import time
 import wave
 
@@ -21,6 +20,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 os.environ["KELDRA_BUILD_DIR"] = BUILD
 sys.path.insert(0, os.path.join(SOURCE, "tests", "page"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "ui"))
+import paced_sink  # noqa: E402
 from pagerunner import XInput  # noqa: E402  (also sets up Gdk)
 from ui_stamps import page_stamps  # noqa: E402
 from gi.repository import Gdk  # noqa: E402
@@ -39,43 +40,9 @@ def note(text):
     print("  " + text, flush=True)
 
 
-# --- The audio device: ALSA's file plugin writes WAV into a FIFO that a reader drains at the
-# stream's own byte rate, so the app's device keeps real time.
-class Drain(threading.Thread):
-    def __init__(self, fifo):
-        super().__init__(daemon=True)
-        self.fifo, self.bytes, self.rate = fifo, 0, 0
-
-    def run(self):
-        while True:
-            with open(self.fifo, "rb", buffering=0) as f:
-                head = f.read(44)
-                if len(head) < 44:
-                    continue
-                channels, rate = struct.unpack("<HI", head[22:28])
-                bits = struct.unpack("<H", head[34:36])[0]
-                # A header the plugin could not fill is taken as 48 kHz stereo float.
-                self.rate = rate * channels * bits // 8 if head[:4] == b"RIFF" and 0 < rate * channels * bits else 384000
-                start, got = time.monotonic(), 0
-                while True:
-                    chunk = f.read(4096)
-                    if not chunk:
-                        break
-                    got += len(chunk)
-                    self.bytes += len(chunk)
-                    ahead = got / self.rate - (time.monotonic() - start)
-                    if ahead > 0:
-                        time.sleep(ahead)
-
-
+# --- The audio device keeps real time (tests/ui/paced_sink.py).
 def audio_device():
-    fifo = os.path.join(TMP, "device.fifo")
-    os.mkfifo(fifo)
-    with open(os.path.join(HOME, ".asoundrc"), "w") as f:
-        f.write('pcm.!default { type file slave.pcm "null" file "%s" format "wav" }\n' % fifo)
-    d = Drain(fifo)
-    d.start()
-    return d
+    return paced_sink.start(HOME, os.path.join(TMP, "device.fifo"))
 
 
 # --- Processes and CPU.

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The app's keys without a click into the page, and an edited transport key kept across a restart.
-# Run one, on the ALSA null device: the page holds the keyboard as soon as it has loaded, with no
-# click into it, so the KEYBOARD panel's key opens the panel; its Play / Pause row takes P, and the
-# settings file keeps that map. Run two, with the device's output written to a file: a session
-# with a file is opened; the old play key (Space) plays nothing, a menu key opens and Escape
-# closes the settings window, which gives the page the keys back, and P then plays the file:
-# sound reaches the device.
+# Run one: the page holds the keyboard as soon as it has loaded, with no click into it, so the
+# KEYBOARD panel's key opens the panel; its Play / Pause row takes P, and the settings file keeps
+# that map. Run two, with the device's output copied to a file: a session with a file is opened;
+# the old play key (Space) plays nothing, a menu key opens and Escape closes the settings window,
+# which gives the page the keys back, and P then plays the file: sound reaches the device.
 # Run it under with-display.sh.
 # Usage: app-keys.sh APP [SCREENSHOT-DIRECTORY]
 set -uo pipefail
@@ -40,7 +39,7 @@ rowIs() { [ "$(pixel $playRowX $playRowY)" = "$1" ]; }
 idleRow="#111315" armedRow="#2A2114"
 
 # Run one: no click into the page first.
-printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+pacedSink "$out"
 start
 xdotool key shift+ctrl+k
 waitFor "Shift+Ctrl+K did not open the KEYBOARD panel" rowIs "$idleRow"
@@ -70,25 +69,24 @@ w.writeframes(b"".join(struct.pack("<hh", int(8000 * math.sin(i * 0.05)), 0) for
 w.close()
 PY
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<KDSESSION audioFile="%s" trimA="0" trimB="1"/>\n' "$session/Imports/tone.wav" >"$session/Take 1.kdsession"
-cat >"$HOME/.asoundrc" <<ASOUND
-pcm.!default {
-  type asym
-  playback.pcm { type file slave.pcm { type null } file "$out" format "raw" }
-  capture.pcm { type null }
-}
-ASOUND
+: >"$out"
 start
 # The front door lists the session; a click on its row opens it, and the door goes.
 door="$(pixel $sessionRowX $sessionRowY)"
 xdotool mousemove --window "$framed" $sessionRowX $sessionRowY click 1
 waitFor "the session did not open from the front door" eval '[ "$(pixel $sessionRowX $sessionRowY)" != "$door" ]'
 shot run2-session
-sound() { /usr/bin/python3 -c 'import sys; sys.exit(0 if open(sys.argv[1], "rb").read().strip(b"\0") else 1)' "$out"; }
+# Sound: more bytes that are not zero than the WAV headers of streams that followed one another
+# at once hold (the device's reader can take such a header for samples).
+sound() { /usr/bin/python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if len(d) - d.count(0) > 4096 else 1)' "$out"; }
 [ -s "$out" ] || fail "the device wrote no output"
 # Space no longer plays. The settings window's key is pressed after it, so once that window is
-# shown the page has handled Space.
+# shown the page has handled Space; what the app had sent by then has reached the copy once
+# another 500 kB has, more than the FIFO and ALSA's buffer hold.
 xdotool key space ctrl+comma
 waitFor "Ctrl+, did not open the settings window" shown "KELDRA Settings"
+copied=$(($(stat -c %s "$out") + 500000))
+waitFor "the device stopped passing on output" eval '[ "$(stat -c %s "$out")" -gt "$copied" ]'
 sound && fail "Space still plays the file"
 xdotool key Escape
 waitFor "Escape did not close the settings window" eval '! shown "KELDRA Settings"'

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The app keeps its keys and settings between runs, on the ALSA null device. The settings file
-# starts with Settings… moved from Ctrl+, to Ctrl+F5, as the key-map editor stores that change.
-# Run one: that key, typed without a click into the page, opens the settings window; the backups
-# typed there are saved at once, and a buffer size chosen there reopens the device; the window
-# manager's close quits through the unsaved-changes guard and leaves the processor state, the
-# device setup and the input switch in the file. Run two: the key still opens the window, which
-# shows the stored backups and buffer size. Run three: a new session imports a 48 kHz file, the
-# device moves from 44.1 to 48 kHz, and a quit through the unsaved-changes box keeps that rate.
+# The app keeps its keys and settings between runs, on a sound device that keeps real time. The
+# settings file starts with Settings… moved from Ctrl+, to Ctrl+F5, as the key-map editor stores
+# that change. Run one: that key, typed without a click into the page, opens the settings window;
+# the backups typed there are saved at once, and a buffer size chosen there reopens the device;
+# the window manager's close quits through the unsaved-changes guard and leaves the processor
+# state, the device setup and the input switch in the file. Run two: idle, no thread of the app
+# is busy half the time; the key still opens the window, which shows the stored backups and buffer
+# size. Run three: a new session imports a 48 kHz file, the device moves from 44.1 to 48 kHz, and
+# a quit through the unsaved-changes box keeps that rate.
 # Run it under with-display.sh.
 # Usage: app-settings.sh APP [SCREENSHOT-DIRECTORY]
 set -uo pipefail
@@ -15,7 +16,6 @@ log="$TMPDIR/app.log"
 settings="$HOME/.config/KELDRA 0.3.82.settings"
 pid=""
 
-printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 mkdir -p "$HOME/.config"
 cat >"$settings" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -31,6 +31,7 @@ cat >"$settings" <<'XML'
 XML
 
 . "$(dirname "$0")/app-steps.sh"
+pacedSink
 value() { grep -o "<VALUE name=\"$1\" val=\"[^\"]*\"" "$settings" | sed 's/.*val="\([^"]*\)"/\1/'; }
 
 # The window exists once made, before it is shown.
@@ -81,8 +82,13 @@ grep -q 'audioDeviceBufferSize="576"' "$settings" || fail "the buffer size chose
 [ "$(value shouldMuteInput)" = 0 ] || fail "the input was not switched on for the processor"
 grep -q 'commandId="4b440003"' "$settings" || fail "the stored menu key was lost"
 
-# Run two: the window opens on the stored backups (read back through the clipboard).
+# Run two: idle, no thread of the app is running or ready to run half the time, as an audio
+# thread spinning on a device that does not keep real time is; the window opens on the stored
+# backups (read back through the clipboard).
 start
+read -r busiest thread <<<"$(/usr/bin/python3 "$(dirname "$0")/../ui/busiest-thread.py" "$pid" 3)"
+echo "idle: the busiest thread, \"$thread\", was running or ready to run $busiest % of the time"
+[ "${busiest:-100}" -lt 50 ] || fail "idle, the app's thread \"$thread\" was running or ready to run $busiest % of the time"
 openSettings 2
 dialog="$(xdotool search --onlyvisible --name '^KELDRA Settings$' | head -n 1)"
 xdotool mousemove --window "$dialog" 200 228 click 1

@@ -7,7 +7,7 @@ fail() { echo "FAIL: $*" >&2; echo "--- app log" >&2; cat "$log" >&2; echo "--- 
 # times that on a busy machine.
 waitFor() { # what, test...
   local what="$1"; shift
-  for _ in $(seq 1800); do "$@" && return 0; kill -0 "$pid" 2>/dev/null || fail "the app exited early ($what)"; sleep 0.1; done
+  for _ in $(seq 1800); do "$@" && return 0; kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the app exited early, with $? ($what)"; }; sleep 0.1; done
   fail "$what"
 }
 

@@ -12,7 +12,6 @@ log="$TMPDIR/app.log"
 settings="$HOME/.config/KELDRA 0.3.82.settings"
 pid="" framed=""
 
-printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 mkdir -p "$HOME/.config/Ostrel" "$HOME/Music/KELDRA/Sessions/Long"
 /usr/bin/python3 - "$settings" "$HOME/Music/KELDRA/Sessions/Long/Long.kdsession" <<'PY'
 import sys
@@ -29,6 +28,7 @@ rm -f "$HOME/.config/Ostrel/KELDRA.settings"
 mkfifo "$HOME/.config/Ostrel/KELDRA.settings"
 
 . "$(dirname "$0")/app-steps.sh"
+pacedSink
 
 start
 grep -qF "app settings refused the values kdKeymap" "$HOME/.local/state/Ostrel/KELDRA.log" || fail "the key map was not dropped"

@@ -17,7 +17,6 @@ here="$(cd "$(dirname "$0")" && pwd)"
 out="$TMPDIR/app.log"
 pid=""
 
-printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null' EXIT
 fail() {
   echo "FAIL: $*" >&2
@@ -29,6 +28,7 @@ fail() {
 shot() { [ -z "$shots" ] || { mkdir -p "$shots" && screenShot "$shots/$1.png"; }; }
 
 . "$here/app-window-kit.sh"
+pacedSink
 
 # The top-level windows on the screen other than the app's framed one and the window manager's
 # own: an open menu, a message box. The list gives each window's size, so only the few large ones

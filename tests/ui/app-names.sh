@@ -76,7 +76,7 @@ PY
 # An earlier build's preset under its garbled name, with one value of its own.
 mkdir -p "$presets"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<KELDRA>\n  <PARAM id="park" value="12.5"/>\n</KELDRA>\n' >"$presets/$old.kdpreset"
-printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+pacedSink
 
 # Run one: a new session and two presets named on the page, then presets opened from the list.
 start

@@ -2,8 +2,8 @@
 # One session from end to end in the built app: a new session, a generated WAV imported through
 # the file chooser, played, bounced through the BOUNCE dialog and the bounce's file chooser, and
 # the bounced file found in the session's Bounces folder. The page is driven with X key presses
-# and clicks; results are read from files, the app's log and window names. The audio device is
-# ALSA's null device, which runs as fast as the processor allows. Run it under with-display.sh.
+# and clicks; results are read from files, the app's log and window names. The audio device keeps
+# real time. Run it under with-display.sh.
 # Where the page shows PLAY and the BOUNCE dialog's PRINT is asked of the same page at the same
 # size with the same session (page-point.py). A third argument names a folder for screenshots of
 # each step.
@@ -16,7 +16,8 @@ applog="$HOME/.local/state/Ostrel/KELDRA.log"
 wav="$HOME/Music/take.wav"
 started=$(date +%s%N)
 
-printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+. "$here/app-window-kit.sh"
+pacedSink
 mkdir -p "$HOME/Music"
 # Two seconds of two tones, 48 kHz stereo, 16 bits.
 /usr/bin/python3 - "$wav" <<'PY'
@@ -47,7 +48,6 @@ shot() { [ -z "$shots" ] || { mkdir -p "$shots" && screenShot "$shots/$1.png"; }
 elapsed() { local ms=$((($(date +%s%N) - started) / 1000000)); echo "$((ms / 1000)).$(printf %03d $((ms % 1000)))"; }
 step() { echo "$(elapsed) s  $1"; [ -z "${2:-}" ] || shot "$2"; }
 
-. "$here/app-window-kit.sh"
 # The kit's wait, failing at once here when the app has exited.
 until_true() {
   local tenths="$1"; shift
@@ -101,8 +101,7 @@ points="$(WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 /usr/bin/python3 "$here/page-point.
 read -r play_x play_y counter_x counter_y print_x print_y <<<"$(echo $points)"
 step "controls placed"
 
-# PLAY: the deck runs to the end of the file (the null device runs faster than real time), and
-# the counter moves off "0:00".
+# PLAY: the counter moves off "0:00" once a second of the file has played.
 counter() { screenShot "$1" $((view_x + counter_x - 32)) $((view_y + counter_y - 7)) 64 14; }
 counter "$TMPDIR/counter-0.png"
 xdotool mousemove --window "$view" "$play_x" "$play_y" click 1

@@ -12,6 +12,16 @@ until_true() {
   "$@"
 }
 
+# The app's sound device, declared before the app starts: it keeps real time (paced_sink.py), so
+# the app's audio thread waits on it as on a sound card rather than spinning a core on ALSA's
+# null device. With a file named, the samples the app plays are appended there.
+pacedSink() {
+  local sink
+  sink="$(dirname "${BASH_SOURCE[0]}")/paced_sink.py"
+  /usr/bin/python3 "$sink" declare "$HOME" "$TMPDIR/sound.fifo" || { echo "the sound device could not be declared" >&2; exit 1; }
+  /usr/bin/python3 "$sink" drain "$TMPDIR/sound.fifo" "$@" &
+}
+
 # The window that the window manager framed is the app's (the web view's carries the name too);
 # a dirty session adds a dot to its name.
 framedWindow() {
