@@ -22,7 +22,9 @@ namespace
 
     // After the framework has had the message: it passed it on unless a modal component blocked
     // the window. A menu (a temporary window) is closed and the close goes on; anything else, a
-    // message box say, keeps it out.
+    // message box say, keeps it out. As with Ctrl+Q over a menu, the close waits for the menu's
+    // own closing to be handled: a question opened before that was at times left without the
+    // keyboard.
     void closeIfAMenuKeptItOut (::Window target)
     {
         auto* window = watched.getComponent();
@@ -34,7 +36,11 @@ namespace
         if (modalPeer == nullptr || (modalPeer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary) == 0)
             return;
         juce::PopupMenu::dismissAllActiveMenus();
-        window->userTriedToCloseWindow();
+        juce::MessageManager::callAsync ([window = watched]
+        {
+            if (auto* w = window.getComponent())
+                w->userTriedToCloseWindow();
+        });
     }
 
     // Runs inside Xlib, with the display locked: no X call here, only a note for the message loop.
