@@ -199,7 +199,8 @@ TEST (EditorSettings, AFailedSetAsideKeepsTheOlderCopy)
     ASSERT_TRUE (f.replaceWithText (otherRoot));
     {
         const ImmutableFile stuck (f);
-        ASSERT_TRUE (stuck.isSet());
+        if (! stuck.isSet())
+            GTEST_SKIP() << "running without the right to make a file immutable (root has it)";
         EXPECT_FALSE (kd::EditorSettings::write ("kdHelpOn", false));
     }
     EXPECT_EQ (aside.loadFileAsString(), older);
